@@ -1,0 +1,177 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Handle.h"
+
+namespace platform {
+
+class Element;
+class Scene;
+class Sequence;
+class SequenceHandle;
+
+// Behaviour attached to an element. Hooks: awake (creation, inside addComponent or after a whole
+// scene is built), start (before its first update), update (each frame), onDestroy.
+class Component : public std::enable_shared_from_this<Component> {
+public:
+    virtual ~Component() = default;
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    Element& element() const { return *element_; }
+    const std::string& objectName() const;
+    int instanceId() const { return id_; }
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on) { enabled_ = on; }
+    // Enabled and on an element that is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    // A timed sequence owned by this component's element; its first step runs inside this call.
+    SequenceHandle startSequence(Sequence s);
+
+    virtual void awake() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void onDestroy() {}
+    virtual void onApplicationPause(bool /*paused*/) {}
+
+private:
+    friend class Element;
+    friend class Engine;
+    Element* element_ = nullptr;
+    int id_ = 0;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+};
+
+class Element : public std::enable_shared_from_this<Element> {
+public:
+    ~Element();
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    int instanceId() const { return id_; }
+    Handle<Element> handle() { return Handle<Element>(shared_from_this()); }
+
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const;
+    void setActive(bool on);
+
+    Element* parent() const { return parent_; }
+    Element* root();
+    const std::vector<std::shared_ptr<Element>>& children() const { return children_; }
+    Element* child(std::string_view name) const;
+    bool isDescendantOf(const Element& ancestor) const;  // true for the element itself too
+    Scene* scene() const;
+    std::string path() const;  // "Canvas/Views/bg_01"
+
+    Element& createChild(std::string name);
+    // Moves this element under another (or to its scene's roots with null). Keeps the scene.
+    void setParent(Element* newParent);
+
+    template <class T, class... A>
+    T& addComponent(A&&... args) {
+        auto c = std::make_shared<T>(std::forward<A>(args)...);
+        T& ref = *c;
+        attach(c);
+        return ref;
+    }
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    T& getOrAddComponent() {
+        if (auto* t = getComponent<T>()) return *t;
+        return addComponent<T>();
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // Itself and its descendants in hierarchy order; only those active in the hierarchy unless asked.
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        collect<T>(out, includeInactive);
+        return out;
+    }
+    template <class T>
+    T* getComponentInParent() const {
+        for (const Element* e = this; e; e = e->parent_)
+            if (auto* t = e->getComponent<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+
+    // Kept when scenes are replaced (only a root element can be).
+    void markSurvive();
+    bool survives() const { return survive_; }
+    bool destroyPending() const { return destroyPending_; }
+
+    // Awake every component that has not awoken yet, in hierarchy order (active ones only).
+    void awakePending();
+
+private:
+    friend class Scene;
+    friend class Engine;
+    Element(std::string name, Scene* scene, Element* parent);
+    static std::shared_ptr<Element> make(std::string name, Scene* scene, Element* parent);
+    void attach(std::shared_ptr<Component> c);
+
+    template <class T>
+    void collect(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !active_) return;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (auto& ch : children_) ch->collect<T>(out, includeInactive);
+    }
+
+    std::string name_;
+    int id_ = 0;
+    bool active_ = true;
+    bool survive_ = false;
+    bool destroyPending_ = false;
+    Scene* scene_ = nullptr;
+    Element* parent_ = nullptr;
+    std::vector<std::shared_ptr<Element>> children_;
+    std::vector<std::shared_ptr<Component>> components_;
+};
+
+template <class T>
+Handle<T> handleOf(T* c) {
+    if (!c) return {};
+    return Handle<T>(std::dynamic_pointer_cast<T>(c->shared_from_this()));
+}
+
+// While one is alive, added components wait to awake until it ends: a scene's components are all
+// constructed before any of their creation hooks run.
+class AwakeBatch {
+public:
+    AwakeBatch();
+    ~AwakeBatch();
+    AwakeBatch(const AwakeBatch&) = delete;
+    AwakeBatch& operator=(const AwakeBatch&) = delete;
+    static bool active();
+    static void defer(Element& e);
+
+private:
+    std::vector<std::weak_ptr<Element>> pending_;
+    AwakeBatch* outer_;
+};
+
+int nextInstanceId();
+
+}  // namespace platform

@@ -1,0 +1,567 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <tuple>
+
+#include "platform/Log.h"
+#include "platform/SceneFile.h"
+#include "platform/SequenceRun.h"
+
+namespace platform {
+namespace {
+Engine* g_current = nullptr;
+
+std::string lastComponent(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+Engine::Engine() : survivors_(std::make_unique<Scene>("DontDestroyOnLoad", "", -1)), previous_(g_current) {
+    g_current = this;
+}
+
+Engine::~Engine() {
+    runs_.clear();
+    auto hooks = [](Scene& s) {
+        for (auto& r : s.roots())
+            for (auto* c : r->getComponentsInChildren<Component>(true)) c->onDestroy();
+    };
+    for (auto& s : scenes_) hooks(*s);
+    hooks(*survivors_);
+    scenes_.clear();
+    survivors_.reset();
+    g_current = previous_;
+}
+
+Engine& Engine::current() {
+    if (!g_current) throw std::logic_error("no engine is running");
+    return *g_current;
+}
+Engine* Engine::tryCurrent() { return g_current; }
+
+void Engine::setTargetFrameRate(int fps) { fps_ = fps > 0 ? fps : 60; }
+
+// ---------------------------------------------------------------- frame loop
+
+void Engine::runStarts() {
+    std::vector<std::shared_ptr<Component>> due;
+    forEachElement([&](Element& e) {
+        for (auto& c : e.components())
+            if (c->awoken_ && !c->started_ && c->enabled_) due.push_back(c);
+    });
+    for (auto& c : due) {
+        if (c->started_ || !c->isActiveAndEnabled() || c->element_->destroyPending()) continue;
+        c->started_ = true;
+        try {
+            c->start();
+        } catch (const std::exception& ex) {
+            Log::error("start failed on " + c->objectName() + ": " + ex.what());
+        }
+    }
+}
+
+void Engine::runUpdates() {
+    std::vector<std::shared_ptr<Component>> due;
+    forEachElement([&](Element& e) {
+        for (auto& c : e.components())
+            if (c->started_ && c->enabled_) due.push_back(c);
+    });
+    for (auto& c : due) {
+        if (!c->isActiveAndEnabled()) continue;
+        try {
+            c->update();
+        } catch (const std::exception& ex) {
+            Log::error("update failed on " + c->objectName() + ": " + ex.what());
+        }
+    }
+}
+
+void Engine::step() {
+    inFrame_ = true;
+    ++frame_;
+    time_ += 1.0 / fps_;
+    runStarts();
+    runUpdates();
+
+    std::vector<SequenceRun*> snapshot;
+    for (auto& r : runs_) snapshot.push_back(r.get());
+    for (auto* r : snapshot) {
+        if (r->finished || r->stopped) continue;
+        if (r->owner.expired()) {
+            r->stopped = true;
+            continue;
+        }
+        if (r->waitFrame >= frame_) continue;
+        bool due = false;
+        switch (r->wait) {
+            case SequenceRun::Wait::Seconds: due = time_ + 1e-9 >= r->resumeAt; break;
+            case SequenceRun::Wait::Frame: due = true; break;
+            case SequenceRun::Wait::Until: {
+                try {
+                    due = r->until();
+                } catch (...) {
+                    due = true;  // the sequence itself sees the failure when it looks
+                }
+                break;
+            }
+            default: break;
+        }
+        if (due) resume(*r);
+    }
+
+    inEndOfFrame_ = true;
+    snapshot.clear();
+    for (auto& r : runs_)
+        if (r->wait == SequenceRun::Wait::EndOfFrame && !r->finished && !r->stopped &&
+            (r->waitFrame < frame_ || !r->waitBeganInEndOfFrame))
+            snapshot.push_back(r.get());
+    for (auto* r : snapshot)
+        if (!r->finished && !r->stopped && !r->owner.expired()) resume(*r);
+    inEndOfFrame_ = false;
+    inFrame_ = false;
+
+    destroyPending();
+    applySceneOps();
+    runs_.remove_if([](const std::unique_ptr<SequenceRun>& r) {
+        if (r->finished || r->stopped || r->owner.expired()) {
+            *r->doneFlag = true;
+            return true;
+        }
+        return false;
+    });
+}
+
+void Engine::stepFrames(int n) {
+    for (int i = 0; i < n; ++i) step();
+}
+
+void Engine::stepSeconds(double seconds) {
+    const double target = time_ + seconds;
+    while (time_ + 1e-9 < target) step();
+}
+
+// ---------------------------------------------------------------- sequences
+
+SequenceHandle Engine::start(Element& owner, Sequence s) {
+    if (!s.valid()) return {};
+    auto run = std::make_unique<SequenceRun>();
+    run->root = std::move(s);
+    run->owner = owner.weak_from_this();
+    run->ownerKey = &owner;
+    run->ownerName = owner.name();
+    run->root.handle().promise().run = run.get();
+    run->leaf = run->root.handle();
+    SequenceRun& ref = *run;
+    runs_.push_back(std::move(run));
+    SequenceHandle handle(ref.doneFlag);
+    resume(ref);
+    return handle;
+}
+
+void Engine::resume(SequenceRun& run) {
+    SequenceRun* outer = current_;
+    current_ = &run;
+    run.wait = SequenceRun::Wait::Running;
+    run.leaf.resume();
+    current_ = outer;
+    if (run.root.done()) {
+        run.finished = true;
+        *run.doneFlag = true;
+        if (auto err = run.root.handle().promise().error) {
+            try {
+                std::rethrow_exception(err);
+            } catch (const std::exception& e) {
+                Log::error("timed sequence failed on " + run.ownerName + ": " + e.what());
+            } catch (...) {
+                Log::error("timed sequence failed on " + run.ownerName + ": unknown failure");
+            }
+        }
+    }
+}
+
+void Engine::registerWait(SequenceRun& run) {
+    run.waitFrame = frame_;
+    run.waitBeganInEndOfFrame = inEndOfFrame_;
+}
+
+void Engine::stopSequences(Element& owner) {
+    for (auto& r : runs_)
+        if (r->ownerKey == &owner) {
+            r->stopped = true;
+            *r->doneFlag = true;
+        }
+}
+
+size_t Engine::runningSequences() const {
+    size_t n = 0;
+    for (auto& r : runs_)
+        if (!r->finished && !r->stopped && !r->owner.expired()) ++n;
+    return n;
+}
+
+size_t Engine::runningSequencesOf(const Element& owner) const {
+    size_t n = 0;
+    for (auto& r : runs_)
+        if (r->ownerKey == &owner && !r->finished && !r->stopped && !r->owner.expired()) ++n;
+    return n;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::setBuildList(std::vector<SceneEntry> entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].number < 0) entries[i].number = static_cast<int>(i);
+        if (entries[i].name.empty()) entries[i].name = lastComponent(entries[i].path);
+        if (entries[i].path.empty()) entries[i].path = entries[i].name;
+    }
+    build_ = std::move(entries);
+}
+
+const SceneEntry* Engine::findEntry(std::string_view nameOrPath) const {
+    for (auto& e : build_)
+        if (e.path == nameOrPath) return &e;
+    for (auto& e : build_)
+        if (e.name == nameOrPath) return &e;
+    return nullptr;
+}
+
+const SceneEntry* Engine::findEntry(int number) const {
+    for (auto& e : build_)
+        if (e.number == number) return &e;
+    return nullptr;
+}
+
+void Engine::loadScene(std::string_view nameOrPath, LoadMode mode) {
+    if (build_.empty()) {
+        try {
+            setBuildList(SceneFile::readBuildList(SceneFile::fileOf("build")));
+        } catch (const std::exception& e) {
+            Log::error(e.what());
+        }
+    }
+    const SceneEntry* entry = findEntry(nameOrPath);
+    if (!entry) {
+        Log::error("scene not in the build list: " + std::string(nameOrPath));
+        return;
+    }
+    ops_.push_back({SceneOp::Load, *entry, mode});
+}
+
+void Engine::loadScene(int number, LoadMode mode) {
+    const SceneEntry* entry = findEntry(number);
+    if (!entry) {
+        Log::error("scene number not in the build list: " + std::to_string(number));
+        return;
+    }
+    ops_.push_back({SceneOp::Load, *entry, mode});
+}
+
+void Engine::unloadScene(std::string_view nameOrPath) {
+    SceneEntry e;
+    e.name = std::string(nameOrPath);
+    ops_.push_back({SceneOp::Unload, e, LoadMode::Additive});
+}
+
+Scene& Engine::createScene(std::string name) {
+    scenes_.push_back(std::make_unique<Scene>(name, name, -1));
+    if (!active_) active_ = scenes_.back().get();
+    return *scenes_.back();
+}
+
+std::vector<Scene*> Engine::loadedScenes() const {
+    std::vector<Scene*> out;
+    for (auto& s : scenes_) out.push_back(s.get());
+    out.push_back(survivors_.get());
+    return out;
+}
+
+Scene* Engine::sceneByName(std::string_view n) const {
+    for (auto& s : scenes_)
+        if (s->path() == n || s->name() == n) return s.get();
+    return nullptr;
+}
+
+Scene* Engine::activeScene() const { return active_; }
+int Engine::activeSceneNumber() const { return active_ ? active_->buildIndex() : -1; }
+
+bool Engine::buildScene(Scene& s, const SceneEntry& e) {
+    if (builder_) {
+        if (builder_(s, e)) return true;
+        Log::error("scene could not be loaded: " + e.path);
+        return false;
+    }
+    try {
+        SceneFile::buildFile(s, SceneFile::fileOf(e.path));
+        return true;
+    } catch (const std::exception& ex) {
+        Log::error(std::string("scene could not be loaded: ") + ex.what());
+        return false;
+    }
+}
+
+void Engine::applySceneOps() {
+    // Operations requested by hooks run while applying wait for the next boundary.
+    auto ops = std::move(ops_);
+    ops_.clear();
+    for (auto& op : ops) {
+        if (op.kind == SceneOp::Unload) {
+            auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) {
+                return s->path() == op.entry.name || s->name() == op.entry.name;
+            });
+            if (it == scenes_.end()) {
+                Log::warning("unload of a scene that is not loaded: " + op.entry.name);
+                continue;
+            }
+            Scene* gone = it->get();
+            auto roots = gone->roots();
+            for (auto& r : roots) destroyElementNow(*r);
+            scenes_.erase(it);
+            if (active_ == gone) active_ = scenes_.empty() ? nullptr : scenes_.front().get();
+            continue;
+        }
+        auto scene = std::make_unique<Scene>(op.entry.name, op.entry.path, op.entry.number);
+        std::optional<AwakeBatch> batch(std::in_place);
+        if (!buildScene(*scene, op.entry)) continue;  // the scenes already loaded stay
+        if (op.mode == LoadMode::Single) {
+            for (auto& s : scenes_) {
+                auto roots = s->roots();
+                for (auto& r : roots) destroyElementNow(*r);
+            }
+            scenes_.clear();
+            active_ = nullptr;
+        }
+        scenes_.push_back(std::move(scene));
+        Scene& added = *scenes_.back();
+        if (!active_) active_ = &added;
+        batch.reset();  // creation hooks of the new scene, after the old one is gone
+        auto listeners = onSceneLoaded;
+        for (auto& l : listeners) l(added);
+    }
+}
+
+// ---------------------------------------------------------------- elements
+
+void Engine::forEachElement(const std::function<void(Element&)>& fn, bool includeInactive) const {
+    std::function<void(Element&)> walk = [&](Element& e) {
+        if (!includeInactive && !e.activeSelf()) return;
+        fn(e);
+        for (size_t i = 0; i < e.children().size(); ++i) walk(*e.children()[i]);
+    };
+    for (auto* s : loadedScenes()) {
+        auto roots = s->roots();
+        for (auto& r : roots) walk(*r);
+    }
+}
+
+Element* Engine::findActive(std::string_view name) const {
+    for (auto* s : loadedScenes())
+        if (auto* e = s->findActive(name)) return e;
+    return nullptr;
+}
+
+Element* Engine::findAny(std::string_view name) const {
+    for (auto* s : loadedScenes())
+        if (auto* e = s->findAny(name)) return e;
+    return nullptr;
+}
+
+void Engine::destroy(Element& e) {
+    if (e.destroyPending_) return;
+    e.destroyPending_ = true;
+    toDestroy_.push_back(e.weak_from_this());
+}
+
+void Engine::destroyPending() {
+    auto list = std::move(toDestroy_);
+    toDestroy_.clear();
+    for (auto& w : list)
+        if (auto e = w.lock()) destroyElementNow(*e);
+}
+
+void Engine::destroyElementNow(Element& e) {
+    std::shared_ptr<Element> keep = e.shared_from_this();
+    std::vector<const Element*> subtree;
+    std::function<void(Element&)> mark = [&](Element& x) {
+        x.destroyPending_ = true;
+        subtree.push_back(&x);
+        for (auto& c : x.children()) mark(*c);
+    };
+    mark(e);
+    for (auto* c : e.getComponentsInChildren<Component>(true)) {
+        try {
+            c->onDestroy();
+        } catch (const std::exception& ex) {
+            Log::error("onDestroy failed on " + c->objectName() + ": " + ex.what());
+        }
+    }
+    runs_.remove_if([&](const std::unique_ptr<SequenceRun>& r) {
+        if (std::find(subtree.begin(), subtree.end(), r->ownerKey) == subtree.end()) return false;
+        if (r.get() == current_) {  // a sequence destroying its own owner ends at its next wait
+            r->stopped = true;
+            return false;
+        }
+        *r->doneFlag = true;
+        return true;
+    });
+    auto drop = [&](std::vector<std::shared_ptr<Element>>& list) {
+        list.erase(std::remove(list.begin(), list.end(), keep), list.end());
+    };
+    if (e.parent_) drop(e.parent_->children_);
+    else if (Scene* s = e.scene_) drop(s->roots_);
+}
+
+// ---------------------------------------------------------------- input
+
+namespace {
+struct Candidate {
+    Graphic* graphic;
+    std::tuple<int, int, int> order;  // canvas sorting order, scene, hierarchy
+};
+
+void collectHits(Element& e, std::optional<Placement> place, Vec2 p, int sceneIndex, int& counter,
+                 std::optional<Candidate>& best, const Element* onlyUnder) {
+    if (!e.activeSelf()) return;
+    if (auto* c = e.getComponent<Canvas>()) {
+        if (!place) place = Placement{c, c->rect()};
+        else place->canvas = c;
+    } else if (place) {
+        if (auto* r = e.getComponent<RectLayout>()) place->rect = r->rectIn(place->rect);
+    }
+    const int order = counter++;
+    if (place && (!onlyUnder || e.isDescendantOf(*onlyUnder)) && place->rect.contains(p)) {
+        for (auto* g : e.getComponents<Graphic>()) {
+            if (!g->drawn() || !g->hitTest) continue;
+            Candidate cand{g, {place->canvas->sortingOrder, sceneIndex, order}};
+            if (!best || cand.order >= best->order) best = cand;
+        }
+    }
+    for (size_t i = 0; i < e.children().size(); ++i)
+        collectHits(*e.children()[i], place, p, sceneIndex, counter, best, onlyUnder);
+}
+
+bool anyDrawn(const Element& e) {
+    for (auto* g : e.getComponentsInChildren<Graphic>())
+        if (g->drawn()) return true;
+    return false;
+}
+}  // namespace
+
+HitResult Engine::hitTest(Vec2 p) const {
+    std::optional<Candidate> best;
+    int sceneIndex = 0;
+    for (auto* s : loadedScenes()) {
+        int counter = 0;
+        for (auto& r : s->roots()) collectHits(*r, std::nullopt, p, sceneIndex, counter, best, nullptr);
+        ++sceneIndex;
+    }
+    HitResult hit;
+    if (!best) return hit;
+    hit.graphic = best->graphic;
+    for (Element* e = &best->graphic->element(); e; e = e->parent()) {
+        for (auto* b : e->getComponents<Button>())
+            if (b->enabled()) {
+                hit.button = b;
+                return hit;
+            }
+    }
+    return hit;
+}
+
+TapResult Engine::check(Element& e) const {
+    TapResult r;
+    if (!e.activeInHierarchy() || e.destroyPending()) {
+        r.reason = "hidden";
+        return r;
+    }
+    auto place = placementOf(e);
+    if (!place) {
+        r.reason = "off the canvas";
+        return r;
+    }
+    const Vec2 c = place->rect.center();
+    if (!place->canvas->rect().contains(c)) {
+        r.reason = "off the canvas";
+        return r;
+    }
+    if (!anyDrawn(e)) {
+        r.reason = "hidden";
+        return r;
+    }
+    HitResult hit = hitTest(c);
+    if (!hit.graphic) {
+        r.reason = "not tappable";
+        return r;
+    }
+    Element& top = hit.graphic->element();
+    if (!top.isDescendantOf(e)) {
+        // Covered only if the element itself would have taken the press.
+        std::optional<Candidate> mine;
+        int sceneIndex = 0;
+        for (auto* s : loadedScenes()) {
+            int counter = 0;
+            for (auto& root : s->roots()) collectHits(*root, std::nullopt, c, sceneIndex, counter, mine, &e);
+            ++sceneIndex;
+        }
+        r.reason = mine ? "covered by " + top.name() : "not tappable";
+        return r;
+    }
+    if (!hit.button) {
+        r.reason = "not tappable";
+        return r;
+    }
+    r.ok = true;
+    r.reached = &hit.button->element();
+    return r;
+}
+
+TapResult Engine::tap(Element& e) {
+    TapResult r = check(e);
+    if (!r.ok) return r;
+    HitResult hit = hitTest(placementOf(e)->rect.center());
+    if (hit.button) hit.button->click();
+    return r;
+}
+
+TapResult Engine::tap(std::string_view name) {
+    Element* e = findActive(name);
+    if (!e) {
+        TapResult r;
+        r.reason = findAny(name) ? "hidden" : "no such object";
+        return r;
+    }
+    return tap(*e);
+}
+
+std::vector<Element*> Engine::tappable() const {
+    std::vector<Element*> out;
+    forEachElement([&](Element& e) {
+        bool hasButton = false;
+        for (auto* b : e.getComponents<Button>()) hasButton = hasButton || b->enabled();
+        if (!hasButton) return;
+        TapResult r = check(e);
+        if (r.ok && r.reached == &e) out.push_back(&e);
+    });
+    return out;
+}
+
+void Engine::setPaused(bool p) {
+    if (paused_ == p) return;
+    paused_ = p;
+    std::vector<std::shared_ptr<Component>> all;
+    forEachElement([&](Element& e) {
+        for (auto& c : e.components())
+            if (c->enabled_) all.push_back(c);
+    });
+    for (auto& c : all) {
+        try {
+            c->onApplicationPause(p);
+        } catch (const std::exception& ex) {
+            Log::error("pause hook failed on " + c->objectName() + ": " + ex.what());
+        }
+    }
+}
+
+}  // namespace platform

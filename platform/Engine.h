@@ -1,0 +1,139 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Element.h"
+#include "platform/Scene.h"
+#include "platform/Sequence.h"
+#include "platform/Ui.h"
+
+namespace platform {
+
+enum class LoadMode { Single, Additive };
+
+struct HitResult {
+    Graphic* graphic = nullptr;  // topmost drawn, hit-test-enabled graphic under the point
+    Button* button = nullptr;    // nearest enabled button at or above it
+};
+
+struct TapResult {
+    bool ok = false;
+    std::string reason;  // why a press could not reach it: hidden, not tappable, off the canvas, covered by NAME
+    Element* reached = nullptr;
+    explicit operator bool() const { return ok; }
+};
+
+// The headless engine: scenes, the frame loop on a virtual clock, timed sequences and input.
+// One exists at a time; game code reaches it through Engine::current().
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static Engine* tryCurrent();
+
+    // --- clock and frame loop
+    double time() const { return time_; }            // seconds at the start of the frame
+    uint64_t frameCount() const { return frame_; }
+    int targetFrameRate() const { return fps_; }
+    void setTargetFrameRate(int fps);                 // -1 or 0 falls back to 60
+    double deltaTime() const { return 1.0 / fps_; }
+    bool inFrame() const { return inFrame_; }
+    // One frame: first-frame hooks, per-frame hooks, sequences due, end-of-frame waits,
+    // then destruction and the scene operations requested during the frame.
+    void step();
+    void stepFrames(int n);
+    void stepSeconds(double seconds);  // frames until the clock has moved on that far
+
+    // --- scenes
+    void setBuildList(std::vector<SceneEntry> entries);
+    const std::vector<SceneEntry>& buildList() const { return build_; }
+    const SceneEntry* findEntry(std::string_view nameOrPath) const;
+    const SceneEntry* findEntry(int number) const;
+    // Requests; they happen at the end of the current (or next) frame.
+    void loadScene(std::string_view nameOrPath, LoadMode mode = LoadMode::Single);
+    void loadScene(int number, LoadMode mode = LoadMode::Single);
+    void unloadScene(std::string_view nameOrPath);
+    bool hasPendingSceneOps() const { return !ops_.empty(); }
+    // An empty scene made at once, outside the build list (tests and tools build into it).
+    Scene& createScene(std::string name);
+    std::vector<Scene*> loadedScenes() const;  // in load order, survivors last
+    Scene* sceneByName(std::string_view nameOrPath) const;
+    Scene* activeScene() const;
+    int activeSceneNumber() const;
+    Scene& survivorScene() { return *survivors_; }
+    // Builds a scene's content; the default reads assets/scenes/<path>.xml. Returns false on failure.
+    using SceneBuilder = std::function<bool(Scene&, const SceneEntry&)>;
+    void setSceneBuilder(SceneBuilder b) { builder_ = std::move(b); }
+    std::vector<std::function<void(Scene&)>> onSceneLoaded;
+
+    // --- elements
+    Element* findActive(std::string_view name) const;
+    Element* findAny(std::string_view name) const;
+    void destroy(Element& e);  // at the frame boundary
+    // Runs fn on every element of the loaded scenes, in hierarchy order.
+    void forEachElement(const std::function<void(Element&)>& fn, bool includeInactive = false) const;
+
+    // --- sequences
+    SequenceHandle start(Element& owner, Sequence s);
+    void stopSequences(Element& owner);
+    size_t runningSequences() const;
+    size_t runningSequencesOf(const Element& owner) const;
+
+    // --- input and app events
+    HitResult hitTest(Vec2 canvasPoint) const;
+    TapResult check(Element& e) const;  // would a press at its centre reach it?
+    TapResult tap(Element& e);
+    TapResult tap(std::string_view name);
+    // Every element with a button that a press at its centre would reach now, in hierarchy order.
+    std::vector<Element*> tappable() const;
+    void setPaused(bool paused);  // background (true) and foreground (false)
+    bool paused() const { return paused_; }
+
+    // Internal: used by the waits.
+    SequenceRun* currentRun() const { return current_; }
+    void registerWait(SequenceRun& run);
+
+private:
+    friend struct SequenceRun;
+    struct SceneOp {
+        enum Kind { Load, Unload } kind;
+        SceneEntry entry;
+        LoadMode mode;
+    };
+    void resume(SequenceRun& run);
+    void applySceneOps();
+    void destroyPending();
+    bool buildScene(Scene& s, const SceneEntry& e);
+    void destroyElementNow(Element& e);
+    void runStarts();
+    void runUpdates();
+
+    double time_ = 0;
+    uint64_t frame_ = 0;
+    int fps_ = 60;
+    bool inFrame_ = false;
+    bool inEndOfFrame_ = false;
+    bool paused_ = false;
+    std::vector<SceneEntry> build_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    std::unique_ptr<Scene> survivors_;
+    Scene* active_ = nullptr;
+    std::vector<SceneOp> ops_;
+    std::vector<std::weak_ptr<Element>> toDestroy_;
+    std::list<std::unique_ptr<SequenceRun>> runs_;
+    SequenceRun* current_ = nullptr;
+    SceneBuilder builder_;
+    Engine* previous_ = nullptr;
+};
+
+}  // namespace platform

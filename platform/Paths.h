@@ -1,0 +1,21 @@
+#pragma once
+#include <filesystem>
+
+namespace platform {
+
+// Where the game reads its assets and keeps the player's data.
+class Paths {
+public:
+    // Default: $RUMOWANA_DATA, else $XDG_DATA_HOME/rumowana, else $HOME/.local/share/rumowana.
+    static const std::filesystem::path& dataFolder();
+    // Creates the folder when missing (throws std::filesystem::filesystem_error when it cannot).
+    // An empty path goes back to the default, read again from the environment.
+    static void setDataFolder(std::filesystem::path folder);
+
+    // Default: $RUMOWANA_ASSETS, else the assets folder of the source tree.
+    static const std::filesystem::path& assetsFolder();
+    // An empty path goes back to the default, read again from the environment.
+    static void setAssetsFolder(std::filesystem::path folder);
+};
+
+}  // namespace platform

@@ -1,0 +1,285 @@
+#include "platform/Prefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <pugixml.hpp>
+#include <sstream>
+#include <system_error>
+
+#include "platform/Log.h"
+#include "platform/Paths.h"
+
+namespace platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+
+int lineAt(const std::string& text, std::ptrdiff_t offset) {
+    if (offset < 0) offset = 0;
+    if (static_cast<size_t>(offset) > text.size()) offset = static_cast<std::ptrdiff_t>(text.size());
+    int line = 1;
+    for (std::ptrdiff_t i = 0; i < offset; ++i)
+        if (text[static_cast<size_t>(i)] == '\n') ++line;
+    return line;
+}
+
+// Attribute values lose raw tabs and newlines to spaces when read back, so those become references too.
+void escape(std::string& out, const std::string& s, bool attribute) {
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\n':
+            case '\t':
+                if (attribute)
+                    out += "&#" + std::to_string(c) + ";";
+                else
+                    out += ch;
+                break;
+            default:
+                if (c < 0x20)  // \r included: a reader would turn a raw one into \n
+                    out += "&#" + std::to_string(c) + ";";
+                else
+                    out += ch;
+        }
+    }
+}
+
+std::string serialize(const std::map<std::string, PrefsValue>& entries) {
+    std::string out = "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n";
+    if (entries.empty()) return out + "<map />\n";
+    out += "<map>\n";
+    for (const auto& [key, value] : entries) {
+        if (const auto* s = std::get_if<std::string>(&value)) {
+            out += "    <string name=\"";
+            escape(out, key, true);
+            out += "\">";
+            escape(out, *s, false);
+            out += "</string>\n";
+        } else {
+            out += "    <int name=\"";
+            escape(out, key, true);
+            out += "\" value=\"" + std::to_string(std::get<int>(value)) + "\" />\n";
+        }
+    }
+    return out + "</map>\n";
+}
+
+template <typename T>
+bool parseWhole(const char* s, T& out) {
+    const char* end = s + std::strlen(s);
+    auto [ptr, ec] = std::from_chars(s, end, out);
+    return ec == std::errc() && ptr == end && ptr != s;
+}
+
+std::string textOf(pugi::xml_node node) {
+    std::string text;
+    for (pugi::xml_node child : node.children())
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
+    return text;
+}
+
+void checkNoNul(const std::string& key, const std::string& value) {
+    if (key.find('\0') != std::string::npos)
+        throw std::invalid_argument("prefs: a key cannot hold a NUL character");
+    if (value.find('\0') != std::string::npos)
+        throw std::invalid_argument("prefs: the value of \"" + key + "\" cannot hold a NUL character");
+}
+
+}  // namespace
+
+PrefsStore::PrefsStore(fs::path file) : file_(std::move(file)) { load(); }
+
+void PrefsStore::load() {
+    std::error_code ec;
+    if (fs::status(file_, ec).type() == fs::file_type::not_found) return;
+
+    std::string text;
+    std::string problem;
+    {
+        std::ifstream in(file_, std::ios::binary);
+        std::ostringstream buffer;
+        if (in) buffer << in.rdbuf();
+        if (!in || in.bad())
+            problem = std::string("cannot read it: ") + std::strerror(errno);
+        else
+            text = buffer.str();
+    }
+
+    pugi::xml_document doc;
+    if (problem.empty()) {
+        pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(),
+                                                         pugi::parse_default | pugi::parse_ws_pcdata_single);
+        if (!result)
+            problem = std::string(result.description()) + " at line " + std::to_string(lineAt(text, result.offset));
+        else if (std::strcmp(doc.document_element().name(), "map") != 0)
+            problem = "the root element is <" + std::string(doc.document_element().name()) + ">, not <map>";
+    }
+
+    if (!problem.empty()) {
+        // Keep the player's file before anything can overwrite it.
+        fs::path backup;
+        std::error_code copyError;
+        for (int n = 0; n < 1000; ++n) {
+            backup = file_;
+            backup += n == 0 ? std::string(".unreadable") : ".unreadable." + std::to_string(n);
+            copyError.clear();
+            if (fs::copy_file(file_, backup, fs::copy_options::none, copyError)) break;
+            if (copyError != std::errc::file_exists) break;
+        }
+        if (copyError) {
+            keepFileReason_ = "it could not be read and no copy of it could be kept (" + copyError.message() + ")";
+            Log::error("prefs: " + quoted(file_) + " is unreadable (" + problem +
+                       ") and could not be copied aside (" + copyError.message() +
+                       "); starting empty and leaving the file alone");
+        } else {
+            Log::error("prefs: " + quoted(file_) + " is unreadable (" + problem + "); kept a copy at " +
+                       quoted(backup) + ", starting empty");
+        }
+        return;
+    }
+
+    for (pugi::xml_node node : doc.document_element().children()) {
+        if (node.type() != pugi::node_element) continue;
+        auto warn = [&](const std::string& what) {
+            Log::warning("prefs: " + quoted(file_) + " line " + std::to_string(lineAt(text, node.offset_debug())) +
+                         ": " + what);
+        };
+        const std::string tag = node.name();
+        pugi::xml_attribute nameAttr = node.attribute("name");
+        if (!nameAttr) {
+            warn("<" + tag + "> without a name skipped");
+            continue;
+        }
+        const std::string key = nameAttr.value();
+        PrefsValue value;
+        if (tag == "string") {
+            value = textOf(node);
+        } else if (tag == "int" || tag == "long") {
+            long long n = 0;
+            if (!parseWhole(node.attribute("value").value(), n) || n < INT_MIN || n > INT_MAX) {
+                warn("<" + tag + "> \"" + key + "\" has no usable value, skipped");
+                continue;
+            }
+            value = static_cast<int>(n);
+        } else {
+            warn("<" + tag + "> \"" + key + "\" is not a kind the game keeps, skipped");
+            continue;
+        }
+        if (entries_.count(key)) warn("\"" + key + "\" appears again, the later one wins");
+        entries_[key] = std::move(value);
+    }
+}
+
+std::string PrefsStore::getString(const std::string& key, const std::string& def) const {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return def;
+    const auto* s = std::get_if<std::string>(&it->second);
+    return s ? *s : def;
+}
+
+int PrefsStore::getInt(const std::string& key, int def) const {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return def;
+    const auto* n = std::get_if<int>(&it->second);
+    return n ? *n : def;
+}
+
+void PrefsStore::setString(const std::string& key, const std::string& value) {
+    checkNoNul(key, value);
+    entries_[key] = value;
+}
+
+void PrefsStore::setInt(const std::string& key, int value) {
+    checkNoNul(key, {});
+    entries_[key] = value;
+}
+
+bool PrefsStore::hasKey(const std::string& key) const { return entries_.count(key) != 0; }
+void PrefsStore::deleteKey(const std::string& key) { entries_.erase(key); }
+void PrefsStore::deleteAll() { entries_.clear(); }
+
+void PrefsStore::flush() {
+    const std::string head = "prefs: cannot save " + quoted(file_) + ": ";
+    if (!keepFileReason_.empty()) throw PrefsWriteError(head + keepFileReason_);
+
+    const std::string text = serialize(entries_);
+    fs::path tmp = file_;
+    tmp += ".tmp";
+    const fs::path folder = file_.parent_path().empty() ? fs::path(".") : file_.parent_path();
+
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) throw PrefsWriteError(head + "cannot create the folder " + quoted(folder) + ": " + ec.message());
+
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw PrefsWriteError(head + "cannot create " + quoted(tmp) + ": " + std::strerror(errno));
+
+    auto failTmp = [&](const std::string& what, int err, bool open) {
+        if (open) ::close(fd);
+        ::unlink(tmp.c_str());
+        throw PrefsWriteError(head + what + ": " + std::strerror(err));
+    };
+
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) failTmp("writing " + quoted(tmp) + " failed", n < 0 ? errno : ENOSPC, true);
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) failTmp("syncing " + quoted(tmp) + " failed", errno, true);
+    if (::close(fd) != 0) failTmp("closing " + quoted(tmp) + " failed", errno, false);
+    if (::rename(tmp.c_str(), file_.c_str()) != 0)
+        failTmp("cannot replace it with " + quoted(tmp), errno, false);
+
+    // Without this the rename itself may not survive a power cut.
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) throw PrefsWriteError(head + "written, but cannot open its folder to sync it: " + std::strerror(errno));
+    int syncResult = ::fsync(dir);
+    int err = errno;
+    ::close(dir);
+    if (syncResult != 0 && err != EINVAL)
+        throw PrefsWriteError(head + "written, but syncing its folder failed: " + std::strerror(err));
+}
+
+namespace {
+std::unique_ptr<PrefsStore>& current() {
+    static std::unique_ptr<PrefsStore> store;
+    return store;
+}
+}  // namespace
+
+void Prefs::open(const fs::path& dataFolder) {
+    current() = std::make_unique<PrefsStore>(dataFolder / "playerprefs.xml");
+}
+
+PrefsStore& Prefs::store() {
+    if (!current()) open(Paths::dataFolder());
+    return *current();
+}
+
+void Prefs::close() { current().reset(); }
+
+std::string Prefs::getString(const std::string& key, const std::string& def) { return store().getString(key, def); }
+int Prefs::getInt(const std::string& key, int def) { return store().getInt(key, def); }
+void Prefs::setString(const std::string& key, const std::string& value) { store().setString(key, value); }
+void Prefs::setInt(const std::string& key, int value) { store().setInt(key, value); }
+bool Prefs::hasKey(const std::string& key) { return store().hasKey(key); }
+void Prefs::deleteKey(const std::string& key) { store().deleteKey(key); }
+void Prefs::deleteAll() { store().deleteAll(); }
+void Prefs::save() { store().flush(); }
+
+}  // namespace platform

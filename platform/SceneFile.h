@@ -1,0 +1,75 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Element.h"
+#include "platform/Scene.h"
+#include "platform/Ui.h"
+
+namespace platform {
+
+// A scene file that cannot be built: names the file and the line.
+class SceneFileError : public std::runtime_error {
+public:
+    SceneFileError(std::string file, int line, const std::string& message);
+    const std::string& file() const { return file_; }
+    int line() const { return line_; }
+
+private:
+    std::string file_;
+    int line_;
+};
+
+// The attributes of one element of a scene file. Each read marks the attribute used; an
+// attribute that nobody reads is an error, so a typo never passes silently.
+class Attrs {
+public:
+    virtual ~Attrs() = default;
+    virtual std::optional<std::string> get(std::string_view key) = 0;
+    virtual const std::string& elementName() const = 0;
+    [[noreturn]] virtual void fail(const std::string& message) const = 0;
+
+    bool has(std::string_view key);
+    std::string str(std::string_view key, const std::string& def = "");
+    float number(std::string_view key, float def);
+    int integer(std::string_view key, int def);
+    bool flag(std::string_view key, bool def);                 // "1"/"0", "true"/"false"
+    Vec2 vec2(std::string_view key, Vec2 def);                  // "x,y"
+    Color color(std::string_view key, Color def);               // "#RRGGBB" or "#RRGGBBAA"
+};
+
+using ComponentFactory = std::function<void(Element&, Attrs&)>;
+
+// What a tag or a name prefix adds to an element, and the attribute values it assumes
+// unless the file gives its own.
+struct ElementDefaults {
+    std::vector<std::string> components;
+    std::vector<std::pair<std::string, std::string>> attributes;
+};
+
+class SceneFile {
+public:
+    // One registry from type name to factory. A factory adds (or finds) its component on the
+    // element and reads its own attributes.
+    static void registerComponent(const std::string& type, ComponentFactory factory);
+    static bool hasComponent(const std::string& type);
+    static void registerTag(const std::string& tag, ElementDefaults defaults);
+    static void registerRole(const std::string& namePrefix, ElementDefaults defaults);
+
+    // Builds the file's elements into the scene: every component is constructed before any
+    // creation hook runs. Throws SceneFileError; the scene is left as it was on failure.
+    static void build(Scene& scene, std::string_view xml, const std::string& fileLabel);
+    static void buildFile(Scene& scene, const std::filesystem::path& file);
+    // The file of a scene path under the assets folder: assets/scenes/<path>.xml.
+    static std::filesystem::path fileOf(const std::string& scenePath);
+    // The build list: assets/scenes/build.xml, <build><scene name=".." path=".."/>...</build>;
+    // numbers follow the order. Throws SceneFileError.
+    static std::vector<SceneEntry> readBuildList(const std::filesystem::path& file);
+};
+
+}  // namespace platform

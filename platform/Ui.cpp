@@ -1,0 +1,66 @@
+#include "platform/Ui.h"
+
+#include <exception>
+
+#include "platform/Log.h"
+
+namespace platform {
+
+Rect RectLayout::rectIn(const Rect& p) const {
+    const float ax0 = p.x0 + anchorMin.x * p.width();
+    const float ay0 = p.y0 + anchorMin.y * p.height();
+    const float ax1 = p.x0 + anchorMax.x * p.width();
+    const float ay1 = p.y0 + anchorMax.y * p.height();
+    const float w = (ax1 - ax0) + sizeDelta.x;
+    const float h = (ay1 - ay0) + sizeDelta.y;
+    // The anchored position places the pivot relative to the pivot's point in the anchor box.
+    const float px = ax0 + (ax1 - ax0) * pivot.x + anchoredPosition.x;
+    const float py = ay0 + (ay1 - ay0) * pivot.y + anchoredPosition.y;
+    return {px - w * pivot.x, py - h * pivot.y, px + w * (1 - pivot.x), py + h * (1 - pivot.y)};
+}
+
+const std::string& Image::picture() const {
+    static const std::string none;
+    return sprite ? sprite->path : none;
+}
+
+void Button::click() {
+    // Copies: a listener may rebind the button while it runs.
+    auto run = [this](std::vector<Listener> list) {
+        for (auto& l : list) {
+            try {
+                l();
+            } catch (const std::exception& e) {
+                Log::error("tap handler failed on " + objectName() + ": " + e.what());
+            } catch (...) {
+                Log::error("tap handler failed on " + objectName() + ": unknown failure");
+            }
+        }
+    };
+    std::vector<Listener> persistent = persistent_;
+    std::vector<Listener> listeners = listeners_;
+    run(std::move(persistent));
+    run(std::move(listeners));
+}
+
+std::optional<Placement> placementOf(const Element& e) {
+    // Canvas points of every ancestor, outermost canvas first.
+    std::vector<const Element*> chain;
+    for (const Element* p = &e; p; p = p->parent()) chain.push_back(p);
+    std::optional<Placement> place;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Element* el = *it;
+        if (auto* c = el->getComponent<Canvas>()) {
+            if (!place) {
+                place = Placement{c, c->rect()};
+                continue;
+            }
+            place->canvas = c;  // a nested canvas keeps its parent's space
+        }
+        if (!place) continue;
+        if (auto* r = el->getComponent<RectLayout>()) place->rect = r->rectIn(place->rect);
+    }
+    return place;
+}
+
+}  // namespace platform

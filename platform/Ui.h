@@ -1,0 +1,120 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Element.h"
+
+namespace platform {
+
+struct Vec2 {
+    float x = 0, y = 0;
+    bool operator==(const Vec2&) const = default;
+};
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+    bool operator==(const Vec3&) const = default;
+};
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    bool operator==(const Color&) const = default;
+};
+struct Rect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float width() const { return x1 - x0; }
+    float height() const { return y1 - y0; }
+    Vec2 center() const { return {(x0 + x1) / 2, (y0 + y1) / 2}; }
+    bool contains(Vec2 p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+};
+
+enum class Orientation { Portrait = 0, Landscape = 1 };
+constexpr float kDesignShort = 640, kDesignLong = 1136;
+
+// Anchored layout: the element's rectangle in its parent's, as anchors, size and pivot give it.
+class RectLayout : public Component {
+public:
+    Vec2 anchoredPosition{};
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 sizeDelta{100, 100};
+    Vec2 pivot{0.5f, 0.5f};
+
+    void stretch() {  // fill the parent
+        anchorMin = {0, 0};
+        anchorMax = {1, 1};
+        sizeDelta = {0, 0};
+    }
+    Rect rectIn(const Rect& parent) const;
+};
+
+class Camera : public Component {
+public:
+    // The game's canvases are drawn in screen space: screen points are canvas points.
+    Vec2 screenToWorld(Vec2 screen) const { return screen; }
+};
+
+class Canvas : public Component {
+public:
+    int sortingOrder = 0;
+    Orientation orientation = Orientation::Portrait;
+    Handle<Camera> camera;
+    float planeDistance = 1;
+    Vec2 designSize() const {
+        return orientation == Orientation::Portrait ? Vec2{kDesignShort, kDesignLong}
+                                                    : Vec2{kDesignLong, kDesignShort};
+    }
+    Rect rect() const { return {0, 0, designSize().x, designSize().y}; }
+};
+
+// A drawn part: its component switch is the drawn switch.
+class Graphic : public Component {
+public:
+    bool drawn() const { return enabled(); }
+    void setDrawn(bool on) { setEnabled(on); }
+    bool hitTest = true;
+    Color color{};
+};
+
+struct Sprite {
+    std::string path;
+    Rect rect;          // in pixels of the picture
+    Vec2 pivot{0, 0};   // origin, lower-left by default
+};
+
+class Image : public Graphic {
+public:
+    std::optional<Sprite> sprite;
+    const std::string& picture() const;  // empty when none
+};
+
+class Text : public Graphic {
+public:
+    std::string text;
+};
+
+class Button : public Component {
+public:
+    using Listener = std::function<void()>;
+    bool interactable = true;
+    void addListener(Listener l) { listeners_.push_back(std::move(l)); }
+    void removeAllListeners() { listeners_.clear(); }
+    // Listeners from scene data; code cannot remove them.
+    void addPersistentListener(Listener l) { persistent_.push_back(std::move(l)); }
+    size_t listenerCount() const { return listeners_.size(); }
+    // Calls every listener; a failure escaping one is logged and ends that listener alone.
+    void click();
+
+private:
+    std::vector<Listener> persistent_;
+    std::vector<Listener> listeners_;
+};
+
+// The element's rectangle in canvas points, and its canvas; none when not under a canvas.
+struct Placement {
+    Canvas* canvas = nullptr;
+    Rect rect;
+};
+std::optional<Placement> placementOf(const Element& e);
+
+}  // namespace platform

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "tests/support/UiBuilder.h"
+
+using namespace platform;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+// Records its hooks; at awake it looks for a partner component elsewhere in the scene.
+class Probe : public Component {
+public:
+    explicit Probe(std::string tag, std::string partner = "") : tag_(std::move(tag)), partner_(std::move(partner)) {}
+    void awake() override {
+        g_calls.push_back(tag_ + ".awake");
+        if (!partner_.empty()) {
+            Element* p = Engine::current().findActive(partner_);
+            sawPartner = p && p->getComponent<Probe>();
+        }
+    }
+    void start() override { g_calls.push_back(tag_ + ".start"); }
+    void update() override { g_calls.push_back(tag_ + ".update"); }
+    void onDestroy() override { g_calls.push_back(tag_ + ".destroy"); }
+    bool sawPartner = false;
+
+private:
+    std::string tag_, partner_;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_calls.clear();
+        Log::clear();
+    }
+    Engine engine;
+};
+
+TEST_F(EngineTest, AddComponentRunsCreationInsideTheCall) {
+    auto& s = engine.createScene("a");
+    auto& e = s.createRoot("x");
+    e.addComponent<Probe>("p");
+    EXPECT_EQ(g_calls, std::vector<std::string>{"p.awake"});
+}
+
+TEST_F(EngineTest, BatchConstructsEverythingBeforeCreationHooks) {
+    auto& s = engine.createScene("a");
+    Probe* first;
+    {
+        AwakeBatch batch;
+        first = &s.createRoot("first").addComponent<Probe>("first", "second");
+        s.createRoot("second").addComponent<Probe>("second");
+        EXPECT_TRUE(g_calls.empty());
+    }
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"first.awake", "second.awake"}));
+    EXPECT_TRUE(first->sawPartner);
+}
+
+TEST_F(EngineTest, InactiveElementAwakesWhenActivated) {
+    auto& s = engine.createScene("a");
+    auto& parent = s.createRoot("parent");
+    parent.setActive(false);
+    auto& child = parent.createChild("child");
+    child.addComponent<Probe>("c");
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_EQ(engine.findActive("child"), nullptr);
+    EXPECT_EQ(engine.findAny("child"), &child);
+    parent.setActive(true);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"c.awake"});
+    EXPECT_EQ(engine.findActive("child"), &child);
+}
+
+TEST_F(EngineTest, FirstFrameHookComesBeforeTheFirstPerFrameCall) {
+    auto& s = engine.createScene("a");
+    s.createRoot("x").addComponent<Probe>("p");
+    engine.step();
+    engine.step();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"p.awake", "p.start", "p.update", "p.update"}));
+}
+
+TEST_F(EngineTest, DestructionWaitsForTheFrameBoundary) {
+    auto& s = engine.createScene("a");
+    auto& e = s.createRoot("x");
+    auto& child = e.createChild("child");
+    auto* probe = &child.addComponent<Probe>("p");
+    Handle<Element> he = e.handle();
+    Handle<Probe> hp = handleOf(probe);
+    engine.destroy(e);
+    EXPECT_TRUE(he);
+    EXPECT_EQ(engine.findActive("child"), &child);
+    engine.step();
+    EXPECT_FALSE(he);
+    EXPECT_FALSE(hp);
+    EXPECT_EQ(hp.get(), nullptr);
+    EXPECT_EQ(engine.findActive("child"), nullptr);
+    EXPECT_EQ(g_calls.back(), "p.destroy");
+}
+
+TEST_F(EngineTest, InstanceIdsAreUnique) {
+    auto& s = engine.createScene("a");
+    auto& a = s.createRoot("a");
+    auto& b = a.createChild("b");
+    auto& c1 = a.addComponent<Probe>("1");
+    auto& c2 = b.addComponent<Probe>("2");
+    std::vector<int> ids{a.instanceId(), b.instanceId(), c1.instanceId(), c2.instanceId()};
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+}
+
+// ---------------------------------------------------------------- scenes
+
+class SceneTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine.setBuildList({{"boot", "boot", -1},
+                             {"gameenv", "MyGameAsset/Scene/gameenv", -1},
+                             {"title", "title", -1},
+                             {"broken", "broken", -1}});
+        engine.setSceneBuilder([this](Scene& s, const SceneEntry& e) {
+            built.push_back(e.path);
+            if (e.name == "broken") return false;
+            s.createRoot(e.name + "_root").addComponent<Probe>(e.name);
+            return true;
+        });
+    }
+    std::vector<std::string> names() {
+        std::vector<std::string> out;
+        for (auto* s : engine.loadedScenes())
+            if (s != &engine.survivorScene()) out.push_back(s->name());
+        return out;
+    }
+    std::vector<std::string> built;
+};
+
+TEST_F(SceneTest, NameAndPathNameOneScene) {
+    ASSERT_NE(engine.findEntry("gameenv"), nullptr);
+    EXPECT_EQ(engine.findEntry("gameenv"), engine.findEntry("MyGameAsset/Scene/gameenv"));
+    EXPECT_EQ(engine.findEntry("gameenv")->number, 1);
+    EXPECT_EQ(engine.findEntry(2)->name, "title");
+}
+
+TEST_F(SceneTest, LoadsHappenAtTheFrameBoundary) {
+    engine.loadScene("boot");
+    EXPECT_TRUE(names().empty());
+    engine.step();
+    EXPECT_EQ(names(), std::vector<std::string>{"boot"});
+    EXPECT_EQ(engine.activeSceneNumber(), 0);
+    // Loaded at the end of a frame: created then, first-frame hook in the next.
+    EXPECT_EQ(g_calls, std::vector<std::string>{"boot.awake"});
+    engine.step();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"boot.awake", "boot.start", "boot.update"}));
+}
+
+TEST_F(SceneTest, SingleLoadReplacesAllButSurvivorsAndDestroysBeforeCreating) {
+    engine.loadScene("boot");
+    engine.loadScene("MyGameAsset/Scene/gameenv", LoadMode::Additive);
+    engine.step();
+    EXPECT_EQ(names(), (std::vector<std::string>{"boot", "gameenv"}));
+    engine.findActive("gameenv_root")->markSurvive();
+    g_calls.clear();
+    engine.loadScene("title");
+    engine.step();
+    EXPECT_EQ(names(), std::vector<std::string>{"title"});
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"boot.start", "gameenv.start", "boot.update", "gameenv.update",
+                                                "boot.destroy", "title.awake"}));
+    EXPECT_NE(engine.findActive("gameenv_root"), nullptr);
+    EXPECT_EQ(engine.activeSceneNumber(), 2);
+}
+
+TEST_F(SceneTest, UnloadRemovesOneScene) {
+    engine.loadScene("boot");
+    engine.loadScene("title", LoadMode::Additive);
+    engine.step();
+    engine.unloadScene("title");
+    engine.step();
+    EXPECT_EQ(names(), std::vector<std::string>{"boot"});
+    EXPECT_EQ(engine.findActive("title_root"), nullptr);
+}
+
+TEST_F(SceneTest, RequestsDuringAFrameHappenAtItsEnd) {
+    struct Mover : Component {
+        void update() override {
+            if (!asked) Engine::current().loadScene("title", LoadMode::Additive);
+            asked = true;
+            sawTitle = Engine::current().sceneByName("title") != nullptr;
+        }
+        bool asked = false, sawTitle = true;
+    };
+    auto& m = engine.createScene("here").createRoot("m").addComponent<Mover>();
+    engine.step();  // first frame: start, update asks
+    EXPECT_FALSE(m.sawTitle);
+    EXPECT_NE(engine.sceneByName("title"), nullptr);
+}
+
+TEST_F(SceneTest, FailedOrUnknownLoadKeepsWhatIsLoaded) {
+    engine.loadScene("boot");
+    engine.step();
+    engine.loadScene("broken");
+    engine.loadScene("nowhere");
+    engine.step();
+    EXPECT_EQ(names(), std::vector<std::string>{"boot"});
+    EXPECT_TRUE(Log::has(LogLevel::Error, "scene not in the build list: nowhere"));
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Paths.h"
+#include "platform/Resources.h"
+#include "platform/SceneFile.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+const fs::path kScenes = fs::path(RUMOWANA_TEST_ASSETS) / "scenes";
+
+// Looks up a component of an element that comes later in the same file.
+struct Probe : Component {
+    std::string target;
+    std::string seen = "(nothing)";
+    int awakes = 0;
+    static inline int allAwakes = 0;
+    void awake() override {
+        ++awakes;
+        ++allAwakes;
+        Element* e = element().scene() ? element().scene()->findAny(target) : nullptr;
+        Text* t = e ? e->getComponent<Text>() : nullptr;
+        seen = t ? t->text : "(no text)";
+    }
+};
+
+class SceneFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Paths::setAssetsFolder(kScenes);  // its pictures.xml is the catalogue
+        Resources::reload();
+        static bool registered = [] {
+            SceneFile::registerComponent("TestProbe", [](Element& e, Attrs& a) {
+                e.addComponent<Probe>().target = a.str("target");
+            });
+            SceneFile::registerTag("testview", {{"Image"}, {{"w", "100"}, {"h", "50"}, {"color", "#00FF00"}}});
+            SceneFile::registerRole("test透明_", {{"Image", "Button"}, {{"alpha", "0"}, {"sound", "unused"}}});
+            SceneFile::registerRole("test透明_big", {{}, {{"w", "300"}, {"h", "300"}}});
+            return true;
+        }();
+        (void)registered;
+    }
+    void TearDown() override {
+        Paths::setAssetsFolder({});
+        Resources::reload();
+    }
+    void build(const std::string& xml) { SceneFile::build(scene, xml, "t.xml"); }
+    Element& find(const char* name) {
+        Element* e = engine.findAny(name);
+        if (!e) throw std::runtime_error(std::string("missing ") + name);
+        return *e;
+    }
+    static std::vector<std::string> names(const std::vector<std::shared_ptr<Element>>& list) {
+        std::vector<std::string> out;
+        for (auto& e : list) out.push_back(e->name());
+        return out;
+    }
+
+    Engine engine;
+    Scene& scene = engine.createScene("t");
+};
+
+TEST_F(SceneFileTest, RoomFileBuildsHierarchyComponentsGeometryAndColours) {
+    SceneFile::buildFile(scene, kScenes / "room.xml");
+
+    EXPECT_EQ(names(scene.roots()), (std::vector<std::string>{"Canvas", "Plain"}));
+    EXPECT_EQ(names(engine.survivorScene().roots()), (std::vector<std::string>{"GameEnv"}));
+    EXPECT_EQ(find("bg_01").path(), "Canvas/Views/bg_01");
+
+    auto* canvas = find("Canvas").getComponent<Canvas>();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->sortingOrder, 3);
+    EXPECT_EQ(canvas->orientation, Orientation::Landscape);
+
+    // Under a canvas everything is laid out; by default stretched, offset by x,y.
+    auto* views = find("Views").getComponent<RectLayout>();
+    ASSERT_TRUE(views);
+    EXPECT_EQ(placementOf(find("Views"))->rect.x1, 1136);
+    auto* bg = find("bg_01").getComponent<Image>();
+    ASSERT_TRUE(bg && bg->sprite);
+    EXPECT_EQ(bg->picture(), "Images/Stage/bg_01");
+    EXPECT_EQ(bg->sprite->rect.width(), 1136);
+    EXPECT_EQ(bg->sprite->rect.height(), 640);
+    EXPECT_EQ(find("bg_01").getComponent<RectLayout>()->anchoredPosition, (Vec2{2000, 0}));
+    EXPECT_EQ(placementOf(find("bg_01"))->rect.x0, 2000);
+
+    auto& msg = find("msg");
+    ASSERT_TRUE(msg.getComponent<Text>());
+    EXPECT_EQ(msg.getComponent<Text>()->text, "こんにちは");
+    EXPECT_EQ(msg.getComponent<Text>()->color, (Color{1, 0, 0, 0.25f}));
+    Rect r = placementOf(msg)->rect;
+    EXPECT_EQ((std::vector<float>{r.x0, r.y0, r.x1, r.y1}), (std::vector<float>{268, 550, 868, 630}));
+
+    auto& ok = find("ok");
+    ASSERT_TRUE(ok.getComponent<Image>() && ok.getComponent<Button>());
+    EXPECT_FALSE(ok.getComponent<Button>()->interactable);
+    EXPECT_FALSE(ok.getComponent<Image>()->hitTest);
+    EXPECT_EQ(ok.getComponent<Image>()->color, (Color{0, 1, 0, 128 / 255.0f}));
+    EXPECT_EQ(ok.getComponent<Image>()->sprite->rect.width(), 200);
+    r = placementOf(ok)->rect;
+    EXPECT_EQ((std::vector<float>{r.x0, r.y0, r.x1, r.y1}), (std::vector<float>{468, 280, 668, 360}));
+
+    auto& shade = find("shade");
+    EXPECT_FALSE(shade.activeSelf());
+    EXPECT_FALSE(shade.getComponent<Image>()->drawn());
+    EXPECT_FALSE(shade.getComponent<Image>()->sprite);
+    EXPECT_EQ(placementOf(shade)->rect.y1, 320);
+
+    // Outside a canvas and without geometry: no layout.
+    EXPECT_TRUE(find("GameEnv").survives());
+    EXPECT_TRUE(find("GameEnv").getComponent<Camera>());
+    EXPECT_FALSE(find("GameEnv").getComponent<RectLayout>());
+    EXPECT_TRUE(find("Plain").components().empty());
+}
+
+TEST_F(SceneFileTest, ForFamiliesRepeatWithSubstitutedValues) {
+    build(R"(<scene><canvas name="C">
+      <for var="i" from="0" to="2">
+        <for var="j" from="1" to="{i}">
+          <e name="cell_{i}_{j}" x="{(i*10+j)*-2}"/>
+        </for>
+        <img name="input_1_{i}" x="{i*40+20}" active="{i==0}"/>
+      </for>
+      <for var="i" from="3" to="2"><e name="never"/></for>
+    </canvas></scene>)");
+    EXPECT_EQ(names(find("C").children()), (std::vector<std::string>{"input_1_0", "cell_1_1", "input_1_1", "cell_2_1",
+                                                                       "cell_2_2", "input_1_2"}));
+    EXPECT_EQ(find("input_1_2").getComponent<RectLayout>()->anchoredPosition.x, 100);
+    EXPECT_EQ(find("cell_2_2").getComponent<RectLayout>()->anchoredPosition.x, -44);
+    EXPECT_TRUE(find("input_1_0").activeSelf());
+    EXPECT_FALSE(find("input_1_1").activeSelf());
+}
+
+TEST_F(SceneFileTest, ExpressionsFollowIntegerArithmeticAndPrecedence) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"{1+2*3}", "7"},        {"{(1+2)*3}", "9"},   {"{7/2}", "3"},          {"{-7%3}", "-1"},
+        {"{10-4-3}", "3"},       {"{2*-n}", "-10"},    {"{n<=5}{n<5}", "10"},   {"{n!=5}{n>=6}{n>4}", "001"},
+        {"a{n}b{ n + 1 }c", "a5b6c"}, {"no braces", "no braces"},
+    };
+    std::string xml = "<scene><for var=\"n\" from=\"5\" to=\"5\">";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        xml += "<text name=\"t" + std::to_string(i) + "\" text=\"" + cases[i].first + "\"/>";
+    build(xml + "</for></scene>");
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(find(("t" + std::to_string(i)).c_str()).getComponent<Text>()->text, cases[i].second) << cases[i].first;
+}
+
+TEST_F(SceneFileTest, RolesAndTagDefaultsGiveWayToTheFile) {
+    build(R"(<scene><canvas name="C">
+      <testview name="v1"/>
+      <testview name="v2" w="10" h="20" color="#0000FF"/>
+      <testview name="test透明_door" c="Button,Image"/>
+      <e name="test透明_spot" alpha="0.5"/>
+      <e name="test透明_big_zone"/>
+    </canvas></scene>)");
+    auto size = [&](const char* n) { return find(n).getComponent<RectLayout>()->sizeDelta; };
+    auto color = [&](const char* n) { return find(n).getComponent<Image>()->color; };
+
+    EXPECT_EQ(size("v1"), (Vec2{100, 50}));
+    EXPECT_EQ(color("v1"), (Color{0, 1, 0, 1}));
+    EXPECT_EQ(size("v2"), (Vec2{10, 20}));
+    EXPECT_EQ(color("v2"), (Color{0, 0, 1, 1}));
+
+    // Tag, role and file name the same types: each applies once. The role's alpha wins over the tag's colour.
+    auto& door = find("test透明_door");
+    EXPECT_EQ(door.getComponents<Image>().size(), 1u);
+    EXPECT_EQ(door.getComponents<Button>().size(), 1u);
+    EXPECT_EQ(color("test透明_door"), (Color{0, 1, 0, 0}));
+    EXPECT_EQ(color("test透明_spot"), (Color{1, 1, 1, 0.5f}));
+    EXPECT_TRUE(find("test透明_spot").getComponent<Button>());
+
+    // Both roles match; the first registered gives the components, the second the size.
+    EXPECT_EQ(color("test透明_big_zone").a, 0);
+    EXPECT_EQ(size("test透明_big_zone"), (Vec2{300, 300}));
+}
+
+TEST_F(SceneFileTest, NoCreationHookRunsBeforeTheWholeFileExists) {
+    build(R"(<scene>
+      <e name="probe" c="TestProbe" target="later"/>
+      <e name="box"><text name="later" text="here"/></e>
+    </scene>)");
+    auto* p = find("probe").getComponent<Probe>();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->seen, "here");
+    EXPECT_EQ(p->awakes, 1);
+}
+
+TEST_F(SceneFileTest, MalformedFilesNameTheLineAndLeaveTheSceneAsItWas) {
+    struct Case {
+        const char* body;  // follows two lines that build fine
+        int line;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"<e name=\"a\">\n</scene>", 4, "mismatch"},
+        {"<e/>", 3, "<e> without a name"},
+        {"<e name=\"\"/>", 3, "without a name"},
+        {"<box name=\"a\"/>", 3, "unknown tag 'box'"},
+        {"<e name=\"a\" colour=\"#fff\"/>", 3, "unknown attribute 'colour' on a"},
+        {"<e name=\"a\" color=\"#FF0000\"/>", 3, "unknown attribute 'color' on a"},  // no graphic to colour
+        {"<e name=\"a\" c=\"Camera, Nope\"/>", 3, "unknown component 'Nope' on a"},
+        {"<for var=\"i\" from=\"0\" to=\"1\">\n\n<e name=\"a_{i+}\"/></for>", 5, "bad expression '{i+}'"},
+        {"<e name=\"a_{j}\"/>", 3, "unknown variable 'j'"},
+        {"<e name=\"a_{1/0}\"/>", 3, "division by zero"},
+        {"<e name=\"a_{1\"/>", 3, "unclosed '{'"},
+        {"<e name=\"a\" w=\"5\"/>", 3, "'w' without 'h' on a"},
+        {"<e name=\"a\" x=\"1O\"/>", 3, "bad number '1O' for 'x' on a"},
+        {"<e name=\"a\"><e name=\"b\" survive=\"1\"/></e>", 3, "'survive' on b"},
+        {"<img name=\"a\" img=\"Images/none\"/>", 3, "no picture 'Images/none'"},
+        {"<for var=\"i\" from=\"0\"><e name=\"a\"/></for>", 3, "needs 'from' and 'to'"},
+    };
+    scene.createRoot("Keep");
+    const int awakesBefore = Probe::allAwakes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const std::string xml = std::string("<scene>\n<canvas name=\"first\" c=\"TestProbe\"><e name=\"inner\"/></canvas>\n") +
+                                c.body + "\n</scene>";
+        try {
+            build(xml);
+            ADD_FAILURE() << "built";
+        } catch (const SceneFileError& e) {
+            EXPECT_EQ(e.file(), "t.xml");
+            EXPECT_EQ(e.line(), c.line);
+            EXPECT_EQ(std::string(e.what()).rfind("t.xml:" + std::to_string(c.line) + ": ", 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(names(scene.roots()), (std::vector<std::string>{"Keep"}));
+    }
+    EXPECT_TRUE(engine.survivorScene().roots().empty());
+    EXPECT_EQ(Probe::allAwakes, awakesBefore);  // the rolled-back probes never woke
+
+    try {
+        SceneFile::buildFile(scene, kScenes / "missing.xml");
+        ADD_FAILURE() << "built";
+    } catch (const SceneFileError& e) {
+        EXPECT_EQ(e.line(), 0);
+        EXPECT_NE(std::string(e.what()).find("missing.xml"), std::string::npos);
+    }
+}
+
+TEST_F(SceneFileTest, BuildListNumbersScenesInOrder) {
+    auto list = SceneFile::readBuildList(kScenes / "build.xml");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ((std::vector<std::string>{list[0].name, list[0].path}), (std::vector<std::string>{"title", "title"}));
+    EXPECT_EQ((std::vector<std::string>{list[1].name, list[1].path}),
+              (std::vector<std::string>{"gameenv", "MyGameAsset/Scene/gameenv"}));
+    EXPECT_EQ(list[0].number, 0);
+    EXPECT_EQ(list[1].number, 1);
+
+    EXPECT_TRUE(SceneFile::readBuildList(kScenes / "missing.xml").empty());
+    try {
+        SceneFile::readBuildList(kScenes / "build_duplicate.xml");
+        ADD_FAILURE() << "read";
+    } catch (const SceneFileError& e) {
+        EXPECT_EQ(e.line(), 3);
+        EXPECT_NE(std::string(e.what()).find("'stage' listed twice"), std::string::npos) << e.what();
+    }
+
+    Paths::setAssetsFolder({});
+    EXPECT_NO_THROW(SceneFile::readBuildList(SceneFile::fileOf("build")));  // the shipped list stays readable
+}
+
+}  // namespace
