@@ -2,6 +2,7 @@
 
 #include "framework/env/GameEnv.h"
 #include "framework/scene/SceneObject.h"
+#include "framework/state/GameStat.h"
 #include "framework/view/ViewTypes.h"
 #include "platform/SceneFile.h"
 
@@ -20,7 +21,11 @@ void registerSceneTypes() {
     SceneFile::registerComponent("GameEnv", [](platform::Element& e, platform::Attrs&) {
         e.getOrAddComponent<GameEnv>();
     });
+    SceneFile::registerComponent("GameStat", [](platform::Element& e, platform::Attrs&) {
+        e.getOrAddComponent<GameStat>();
+    });
     registerViewTypes();
+    com::zelkora::registerEnvSceneTypes();
 
     // Game code finds what it drives by name, so every drawn part of a screen is a scene object.
     SceneFile::registerTag("img", {{"Image", "SceneObject"}, {}});

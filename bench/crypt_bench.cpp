@@ -1,0 +1,59 @@
+// The start-up deciphers the whole configuration on the main thread between two frames; a large
+// reply must not cost a visible stall.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+#include "framework/net/Crypt.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
+
+using com::zelkora::Crypt;
+
+namespace {
+
+// A throwaway pair for this run only.
+std::string randomHalf(std::mt19937& g) {
+    std::string s;
+    for (int i = 0; i < 32; ++i) s += "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"[g() % 62];
+    return s;
+}
+
+// About 64 KiB of configuration: many conf entries with Japanese names.
+std::string bigDocument() {
+    std::string doc = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config>\n";
+    for (int i = 0; doc.size() < 64 * 1024 - 64; ++i)
+        doc += "  <conf name=\"設定" + std::to_string(i) + "\" value=\"値" + std::to_string(i * 7) + "\"/>\n";
+    doc += "</config>\n";
+    return doc;
+}
+
+void setUpPair() {
+    std::mt19937 g(std::random_device{}());
+    platform::Settings::set("cipher_key", randomHalf(g));
+    platform::Settings::set("cipher_iv", randomHalf(g));
+}
+
+void BM_Decrypt64KiB(benchmark::State& state) {
+    setUpPair();
+    const std::string reply = Crypt::Encrypt(bigDocument());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Crypt::Decrypt(reply));
+        platform::Log::clear();  // Decrypt logs the whole reply each time
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(reply.size()));
+}
+BENCHMARK(BM_Decrypt64KiB);
+
+void BM_Encrypt64KiB(benchmark::State& state) {
+    setUpPair();
+    const std::string doc = bigDocument();
+    for (auto _ : state) benchmark::DoNotOptimize(Crypt::Encrypt(doc));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+}
+BENCHMARK(BM_Encrypt64KiB);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,252 @@
+#include "platform/Settings.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+
+namespace platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFileName = "settings.conf";
+constexpr const char* kCipherKey = "cipher_key";
+constexpr const char* kCipherIv = "cipher_iv";
+constexpr size_t kCipherLength = 32;
+
+struct State {
+    std::mutex mutex;
+    std::map<std::string, std::string> overrides;
+    std::map<std::string, std::string> fromFile;
+    std::optional<fs::path> loadedFrom;  // the data folder may move (tests); the file follows it
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+std::string trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+struct Line {
+    std::string raw;
+    std::string key;  // empty for comments, blank and malformed lines
+    std::string value;
+};
+
+// Malformed lines are reported by number only: a line may hold a secret.
+std::vector<Line> parse(const std::string& text, const fs::path& file, bool report) {
+    std::vector<Line> lines;
+    std::istringstream in(text);
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        Line line{raw, {}, {}};
+        std::string t = trim(raw);
+        if (!t.empty() && t[0] != '#') {
+            auto eq = t.find('=');
+            std::string key = eq == std::string::npos ? std::string() : trim(std::string_view(t).substr(0, eq));
+            if (key.empty()) {
+                if (report)
+                    Log::warning(file.string() + ":" + std::to_string(number) +
+                                 ": not a `key = value` line, skipped");
+            } else {
+                line.key = key;
+                line.value = trim(std::string_view(t).substr(eq + 1));
+            }
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void loadLocked(State& s) {
+    fs::path file = Settings::file();
+    s.fromFile.clear();
+    s.loadedFrom = file;
+    auto text = readFile(file);
+    if (!text) return;
+    for (auto& line : parse(*text, file, true))
+        if (!line.key.empty()) s.fromFile[line.key] = line.value;
+}
+
+std::optional<std::string> fromEnvironment(const std::string& key) {
+    const char* v = std::getenv(Settings::environmentName(key).c_str());
+    if (!v || !*v) return std::nullopt;
+    return std::string(v);
+}
+
+std::string getLocked(State& s, const std::string& key, const std::string& def) {
+    if (auto v = fromEnvironment(key)) return *v;
+    if (auto it = s.overrides.find(key); it != s.overrides.end()) return it->second;
+    if (!s.loadedFrom || *s.loadedFrom != Settings::file()) loadLocked(s);
+    if (auto it = s.fromFile.find(key); it != s.fromFile.end()) return it->second;
+    return def;
+}
+
+std::string randomText(size_t length) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device device;
+    std::uniform_int_distribution<size_t> pick(0, sizeof(kAlphabet) - 2);
+    std::string out;
+    for (size_t i = 0; i < length; ++i) out += kAlphabet[pick(device)];
+    return out;
+}
+
+[[noreturn]] void fail(const std::string& what, int error = errno) {
+    throw std::runtime_error(what + ": " + std::strerror(error));
+}
+
+// Another process (the player and the house server start together) may be making the pair too.
+class FileLock {
+public:
+    explicit FileLock(const fs::path& file) {
+        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) fail("cannot open " + file.string());
+        while (::flock(fd_, LOCK_EX) != 0)
+            if (errno != EINTR) {
+                int saved = errno;
+                ::close(fd_);
+                fail("cannot lock " + file.string(), saved);
+            }
+    }
+    ~FileLock() { ::close(fd_); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// Temporary file, fsync, rename, fsync of the folder: a crash leaves the old file or the new one.
+void writeFilePrivate(const fs::path& file, const std::string& text) {
+    fs::path tmp = file;
+    tmp += ".tmp" + std::to_string(::getpid());
+    ::unlink(tmp.c_str());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) fail("cannot write " + tmp.string());
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int saved = n < 0 ? errno : EIO;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            fail("cannot write " + tmp.string(), saved);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        int saved = errno;
+        ::unlink(tmp.c_str());
+        fail("cannot write " + tmp.string(), saved);
+    }
+    if (::rename(tmp.c_str(), file.c_str()) != 0) {
+        int saved = errno;
+        ::unlink(tmp.c_str());
+        fail("cannot replace " + file.string(), saved);
+    }
+    if (int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+}  // namespace
+
+fs::path Settings::file() { return Paths::dataFolder() / kFileName; }
+
+std::string Settings::environmentName(const std::string& key) {
+    std::string name = "RUMOWANA_";
+    for (unsigned char c : key) {
+        if (c >= 'a' && c <= 'z')
+            name += static_cast<char>(c - 'a' + 'A');
+        else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            name += static_cast<char>(c);
+        else
+            name += '_';
+    }
+    return name;
+}
+
+std::string Settings::get(const std::string& key, const std::string& def) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return getLocked(s, key, def);
+}
+
+void Settings::set(const std::string& key, const std::string& value) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.overrides[key] = value;
+}
+
+void Settings::clearOverrides() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.overrides.clear();
+}
+
+void Settings::reload() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    loadLocked(s);
+}
+
+bool Settings::ensureLocalCipher() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    auto configured = [&](const char* key) { return !getLocked(s, key, "").empty(); };
+    if (configured(kCipherKey) && configured(kCipherIv)) return false;
+
+    const fs::path path = file();
+    fs::create_directories(path.parent_path());
+    fs::path lockPath = path;
+    lockPath += ".lock";
+    FileLock fileLock(lockPath);
+    loadLocked(s);  // the other process may have written the pair meanwhile
+    std::vector<std::string> missing;
+    for (const char* key : {kCipherKey, kCipherIv})
+        if (!configured(key)) missing.push_back(key);
+    if (missing.empty()) return false;
+
+    // Keep every other line; an empty entry of a key being made is replaced.
+    std::string text;
+    if (auto old = readFile(path))
+        for (auto& line : parse(*old, path, false)) {
+            bool replaced = false;
+            for (auto& key : missing) replaced = replaced || line.key == key;
+            if (!replaced) text += line.raw + "\n";
+        }
+    if (text.empty()) text = "# This machine's settings (key = value).\n";
+    for (auto& key : missing) text += key + " = " + randomText(kCipherLength) + "\n";
+    writeFilePrivate(path, text);
+    loadLocked(s);
+    Log::info("made a new local cipher pair in " + path.string());
+    return true;
+}
+
+}  // namespace platform

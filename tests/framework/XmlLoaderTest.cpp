@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "framework/net/Crypt.h"
+#include "framework/net/Util.h"
+#include "framework/net/XmlLoader.h"
+#include "platform/Base64.h"
+#include "platform/Engine.h"
+#include "platform/Http.h"
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "platform/Settings.h"
+
+namespace fs = std::filesystem;
+using com::zelkora::Crypt;
+using com::zelkora::Util;
+using com::zelkora::XmlLoader;
+using namespace platform;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string randomPairHalf(std::mt19937& g) {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string s;
+    for (int i = 0; i < 32; ++i) s += kAlphabet[g() % 62];
+    return s;
+}
+
+// Fixed replies by path, on loopback.
+class ReplyServer {
+public:
+    struct Reply {
+        int status;
+        std::string body;
+    };
+    explicit ReplyServer(std::map<std::string, Reply> replies) : replies_(std::move(replies)) {
+        server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            auto it = replies_.find(req.path);
+            if (it == replies_.end()) {
+                res.status = 404;
+                return;
+            }
+            res.status = it->second.status;
+            res.set_content(it->second.body, "text/plain");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(1ms);
+    }
+    ~ReplyServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    const std::map<std::string, Reply> replies_;
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+int closedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+const std::string kDocument =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<config><conf name=\"adenable\" value=\"on\"/><title>ルモワナ</title><count>12</count></config>\n";
+
+class XmlLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* v : {"RUMOWANA_CIPHER_KEY", "RUMOWANA_CIPHER_IV"}) {
+            if (const char* old = std::getenv(v)) saved.emplace_back(v, old);
+            unsetenv(v);
+        }
+        std::mt19937 g(std::random_device{}());
+        key = randomPairHalf(g);
+        iv = randomPairHalf(g);
+        Settings::clearOverrides();
+        Settings::set("cipher_key", key);
+        Settings::set("cipher_iv", iv);
+        std::string pattern = (fs::temp_directory_path() / "rumowana-xml-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(pattern.data()));
+        folder = pattern;
+        Prefs::open(folder);
+        Log::clear();
+    }
+    void TearDown() override {
+        Prefs::close();
+        Settings::clearOverrides();
+        for (auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+
+    // The HTTP worker runs in real time: frames go on with a short sleep, within a bound.
+    bool runUntilDone(const SequenceHandle& h) {
+        for (int i = 0; i < 5000 && !h.done(); ++i) {
+            engine.step();
+            std::this_thread::sleep_for(1ms);
+        }
+        return h.done();
+    }
+
+    struct Outcome {
+        int completes = 0, errors = 0;
+        uint64_t callbackFrame = 0;
+    };
+    SequenceHandle load(XmlLoader& loader, const std::string& url, Outcome& out, bool throwInComplete = false) {
+        return owner.getComponent<Component>()->startSequence(loader.LoadingXml(
+            url,
+            [&out, throwInComplete, this](pugi::xml_document&) {
+                ++out.completes;
+                out.callbackFrame = engine.frameCount();
+                if (throwInComplete) throw std::runtime_error("handler broke");
+            },
+            [&out, this] {
+                ++out.errors;
+                out.callbackFrame = engine.frameCount();
+            }));
+    }
+
+    Engine engine;
+    Element& owner = engine.createScene("s").createRoot("GameEnv");
+    std::string key, iv;
+    fs::path folder;
+    std::vector<std::pair<std::string, std::string>> saved;
+};
+
+TEST_F(XmlLoaderTest, EveryKindOfReplyEndsInExactlyOneCallback) {
+    const std::string notXml = "<config><conf";
+    ReplyServer server({
+        {"/valid", {200, Crypt::encrypt(kDocument, key, iv)}},
+        {"/empty", {200, ""}},
+        {"/not-base64", {200, "<config/>"}},
+        {"/bad-length", {200, base64Encode(std::string(20, 'x'))}},
+        {"/not-xml", {200, Crypt::encrypt(notXml, key, iv)}},
+        {"/handler", {200, Crypt::encrypt(kDocument, key, iv)}},
+        {"/http-error", {500, ""}},
+    });
+    const std::string down = "http://127.0.0.1:" + std::to_string(closedPort()) + "/tollen/c.php";
+    const std::string noDocument = "XML parse error: No document element found at offset 0";
+    struct Case {
+        std::string url;
+        bool throwInComplete;
+        int completes, errors;
+        bool parsed;
+        LogLevel level;
+        std::string log;  // the log that tells what happened
+    };
+    const Case cases[] = {
+        {server.url("/valid"), false, 1, 0, true, LogLevel::Info, server.url("/valid") + kDocument},
+        {server.url("/empty"), false, 0, 1, false, LogLevel::Info, server.url("/empty") + noDocument},
+        {server.url("/not-base64"), false, 0, 1, false, LogLevel::Error,
+         server.url("/not-base64") + " の応答を復号できません: the text is not Base64"},
+        {server.url("/bad-length"), false, 0, 1, false, LogLevel::Error,
+         server.url("/bad-length") + " の応答を復号できません: 20 bytes are not a whole number of 32-byte blocks"},
+        {server.url("/not-xml"), false, 0, 1, false, LogLevel::Info,
+         server.url("/not-xml") + notXml + "XML parse error: Error parsing start element tag at offset 12"},
+        {server.url("/handler"), true, 1, 1, true, LogLevel::Info, server.url("/handler") + kDocument + "handler broke"},
+        {server.url("/http-error"), false, 0, 1, false, LogLevel::Info, server.url("/http-error") + noDocument},
+        {down, false, 0, 1, false, LogLevel::Info, down + noDocument},
+    };
+    for (const Case& c : cases) {
+        Log::clear();
+        auto& loader = owner.addComponent<XmlLoader>();
+        Outcome out;
+        auto h = load(loader, c.url, out, c.throwInComplete);
+        ASSERT_TRUE(runUntilDone(h)) << c.url << ": the start-up would hang";
+        EXPECT_EQ(out.completes, c.completes) << c.url;
+        EXPECT_EQ(out.errors, c.errors) << c.url;
+        EXPECT_EQ(loader.読込済, c.parsed) << c.url;
+        EXPECT_TRUE(Log::has(c.level, c.log)) << c.url << " lacks: " << c.log;
+        EXPECT_TRUE(Log::has(LogLevel::Info, c.url)) << c.url;
+        EXPECT_FALSE(Log::contains("timed sequence failed")) << c.url;
+        EXPECT_FALSE(Log::contains(key)) << "the key was logged";
+        EXPECT_FALSE(Log::contains(iv)) << "the IV was logged";
+    }
+}
+
+TEST_F(XmlLoaderTest, AGoodReplyLogsEachStepInOrderAndEndsAFrameAfterTheCallback) {
+    const std::string body = Crypt::encrypt(kDocument, key, iv);
+    ReplyServer server({{"/tollen/c.php", {200, body}}});
+    const std::string url = server.url("/tollen/c.php");
+    auto& loader = owner.addComponent<XmlLoader>();
+    Outcome out;
+    auto h = load(loader, url, out);
+    ASSERT_TRUE(runUntilDone(h));
+    ASSERT_EQ(out.completes, 1);
+    EXPECT_EQ(engine.frameCount(), out.callbackFrame + 1);
+
+    std::vector<std::string> infos;
+    for (auto& r : Log::records())
+        if (r.level == LogLevel::Info) infos.push_back(r.text);
+    // URL, URL + body, the body again (the decipher logs its input), URL + plaintext.
+    EXPECT_EQ(infos, (std::vector<std::string>{url, url + body, body, url + kDocument}));
+
+    EXPECT_EQ(loader.getString("/config/conf[@name='adenable']/@value"), "on");
+    EXPECT_EQ(loader.getString("//title"), "ルモワナ");
+    EXPECT_EQ(loader.getInt("/config/count"), "12");
+    EXPECT_THROW(loader.getString("//nothing"), std::runtime_error);
+    EXPECT_THROW(loader.getString("]["), std::exception);
+}
+
+TEST_F(XmlLoaderTest, TwoLoadersRunAtOnceEachWithItsOwnDocument) {
+    ReplyServer server({
+        {"/tollen/c.php", {200, Crypt::encrypt("<config><n>c</n></config>", key, iv)}},
+        {"/tollen/h.php", {200, Crypt::encrypt("<hints><n>h</n></hints>", key, iv)}},
+    });
+    auto& conf = owner.addComponent<XmlLoader>();
+    auto& hints = owner.addComponent<XmlLoader>();
+    Outcome a, b;
+    auto ha = load(conf, server.url("/tollen/c.php"), a);
+    auto hb = load(hints, server.url("/tollen/h.php"), b);
+    ASSERT_TRUE(runUntilDone(ha));
+    ASSERT_TRUE(runUntilDone(hb));
+    EXPECT_EQ(a.completes + b.completes, 2);
+    EXPECT_EQ(conf.getString("//n"), "c");
+    EXPECT_EQ(hints.getString("//n"), "h");
+}
+
+TEST_F(XmlLoaderTest, ConfEntriesAreStoredAndFlushedButNeverTheGamesOwnState) {
+    Prefs::setString("uuid", "9b1deb4d3b7d4bad9bdd2b0d7b3dcb6d");
+    Prefs::setString("古い設定", "kept");
+    Prefs::setString("9001ヒント2", "1");
+    pugi::xml_document x;
+    ASSERT_TRUE(x.load_string(
+        "<config>"
+        "  <conf name='adenable' value='on'/>"
+        "  <group><conf name='ジョイント待ち' value='2'/></group>"
+        "  <conf name='adenable' value='off'/>"
+        "  <conf name='無値'/>"
+        "  <conf name='uuid' value='stolen'/>"
+        "  <conf name='zelkoradata_0' value='stolen'/>"
+        "  <conf name='zelkoradata_' value='stolen'/>"
+        "  <conf name='指定スロット' value='9'/>"
+        "  <conf name='広告報酬発生' value='1'/>"
+        "  <conf name='9001ヒント2' value='0'/>"
+        "  <conf name='12ヒント3' value='1'/>"
+        "  <conf name='ヒント1' value='free'/>"
+        "  <conf name='x9ヒント1' value='free'/>"
+        "</config>"));
+    XmlLoader::saveVarsToPrefsFromXmlLoader(x);
+
+    Prefs::close();
+    Prefs::open(folder);  // what reached the file
+    struct Case {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    const Case cases[] = {
+        {"adenable", "off"},       {"ジョイント待ち", "2"},   {"無値", ""},
+        {"uuid", "9b1deb4d3b7d4bad9bdd2b0d7b3dcb6d"},           {"古い設定", "kept"},
+        {"9001ヒント2", "1"},      {"ヒント1", "free"},      {"x9ヒント1", "free"},
+        {"zelkoradata_0", std::nullopt}, {"zelkoradata_", std::nullopt}, {"指定スロット", std::nullopt},
+        {"広告報酬発生", std::nullopt},  {"12ヒント3", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Prefs::hasKey(c.name), c.value.has_value()) << c.name;
+        if (c.value) {
+            EXPECT_EQ(Prefs::getString(c.name, "<absent>"), *c.value) << c.name;
+        }
+    }
+    for (const char* skipped : {"uuid", "zelkoradata_0", "指定スロット", "広告報酬発生", "9001ヒント2", "12ヒント3"})
+        EXPECT_TRUE(Log::has(LogLevel::Warning, std::string("conf \"") + skipped + "\" はゲームの記録なので上書きしません"))
+            << skipped;
+}
+
+TEST(UtilTest, ReplaceUrlFillsPlaceholdersInTheDictionarysOrder) {
+    const std::string start = "tollen/c.php?os=#OS#&version=#バージョン#&aid=#aid#";
+    const Util::Params game = {{"OS", "android"}, {"バージョン", "100"}, {"aid", "10046"}};
+    struct Case {
+        std::string url;
+        Util::Params params;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {start, game, "tollen/c.php?os=android&version=100&aid=10046"},
+        {"tollen/i.php?os=#OS#&version=#バージョン#&aid=#aid#&u=#固有ID#", game,
+         "tollen/i.php?os=android&version=100&aid=10046&u=#固有ID#"},
+        {"#a#-#a#-#A#", {{"a", "1"}}, "1-1-#A#"},
+        {"#a#", {{"a", "#b#"}, {"b", "2"}}, "2"},      // a value may hold a later placeholder
+        {"#a#", {{"b", "2"}, {"a", "#b#"}}, "#b#"},    // but not an earlier one
+        {"#a#", {{"a", "x#a#y"}}, "x#a#y"},            // nor its own
+        {"no placeholders", game, "no placeholders"},
+        {start, {}, start},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Util::replaceUrl(c.url, c.params), c.expected) << c.url;
+}
+
+TEST(XmlLoaderNamesTest, TheGamesOwnPreferencesAreRecognised) {
+    for (const char* own : {"zelkoradata_", "zelkoradata_slot1", "指定スロット", "uuid", "広告報酬発生", "0ヒント1",
+                            "9001ヒント1", "9001ヒント2", "9001ヒント3"})
+        EXPECT_TRUE(XmlLoader::isGamePreference(own)) << own;
+    for (const char* setting : {"adenable", "ヒント1", "9001ヒント4", "a9001ヒント1", "9001ヒント1x", "UUID",
+                                "zelkoradata", "広告報酬ZOQ比率", ""})
+        EXPECT_FALSE(XmlLoader::isGamePreference(setting)) << setting;
+}
+
+}  // namespace
