@@ -1,6 +1,7 @@
 #include "framework/SceneTypes.h"
 
 #include "framework/env/GameEnv.h"
+#include "framework/items/ItemTypes.h"
 #include "framework/scene/SceneObject.h"
 #include "framework/state/GameStat.h"
 #include "framework/view/ViewTypes.h"
@@ -25,6 +26,7 @@ void registerSceneTypes() {
         e.getOrAddComponent<GameStat>();
     });
     registerViewTypes();
+    registerItemTypes();
     com::zelkora::registerEnvSceneTypes();
 
     // Game code finds what it drives by name, so every drawn part of a screen is a scene object.

@@ -39,6 +39,10 @@ public:
     virtual void onDestroy() {}
     virtual void onApplicationPause(bool /*paused*/) {}
 
+    // A fresh copy of this component's settings for Engine::instantiate, not yet on any element;
+    // null for a component that is not copied with its element.
+    virtual std::shared_ptr<Component> clone() const { return nullptr; }
+
 private:
     friend class Element;
     friend class Engine;

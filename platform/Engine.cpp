@@ -83,6 +83,11 @@ void Engine::step() {
     inFrame_ = true;
     ++frame_;
     time_ += 1.0 / fps_;
+    if (!pendingPresses_.empty()) {
+        pressPosition_ = pendingPresses_.front();
+        pendingPresses_.pop_front();
+        pressFrame_ = frame_;
+    }
     runStarts();
     runUpdates();
 
@@ -374,6 +379,47 @@ void Engine::destroy(Element& e) {
     toDestroy_.push_back(e.weak_from_this());
 }
 
+void Engine::copyTree(const Element& from, Element& to) {
+    for (auto& c : from.components()) {
+        std::shared_ptr<Component> k = c->clone();
+        if (!k) continue;
+        k->setEnabled(c->enabled());
+        to.attach(k);
+    }
+    for (auto& ch : from.children()) {
+        Element& k = to.createChild(ch->name());
+        k.active_ = ch->activeSelf();
+        copyTree(*ch, k);
+    }
+}
+
+Element& Engine::instantiate(const Element& tpl, Element* parent) {
+    Scene* scene = nullptr;
+    if (!parent) {
+        scene = active_ ? active_ : tpl.scene();
+        if (!scene) throw std::logic_error("instantiate: no scene to hold a copy of " + tpl.name());
+    }
+    AwakeBatch batch;
+    // Built apart and linked in at the end, so a copy under the template's own subtree is never
+    // walked while it is being made.
+    std::shared_ptr<Element> copy = Element::make(tpl.name(), nullptr, nullptr);
+    copy->active_ = tpl.activeSelf();
+    try {
+        copyTree(tpl, *copy);
+    } catch (...) {
+        copy->active_ = false;  // the half-made copy is dropped without any of its hooks running
+        throw;
+    }
+    if (parent) {
+        copy->parent_ = parent;
+        parent->children_.push_back(copy);
+    } else {
+        copy->scene_ = scene;
+        scene->roots_.push_back(copy);
+    }
+    return *copy;
+}
+
 void Engine::destroyPending() {
     auto list = std::move(toDestroy_);
     toDestroy_.clear();
@@ -519,6 +565,9 @@ TapResult Engine::check(Element& e) const {
 
 TapResult Engine::tap(Element& e) {
     TapResult r = check(e);
+    // A press that lands on the canvas is a press, whether or not a button takes it.
+    if (r.ok || r.reason == "not tappable" || r.reason.starts_with("covered by"))
+        pendingPresses_.push_back(placementOf(e)->rect.center());
     if (!r.ok) return r;
     HitResult hit = hitTest(placementOf(e)->rect.center());
     if (hit.button) hit.button->click();

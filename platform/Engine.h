@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
@@ -80,6 +81,10 @@ public:
     Element* findActive(std::string_view name) const;
     Element* findAny(std::string_view name) const;
     void destroy(Element& e);  // at the frame boundary
+    // A deep copy of tpl (name, active switch, the components that copy themselves, children)
+    // under parent, or among the roots of the active scene when parent is null. Creation hooks
+    // run once the whole copy exists. Throws std::logic_error when there is no scene to hold it.
+    Element& instantiate(const Element& tpl, Element* parent = nullptr);
     // Runs fn on every element of the loaded scenes, in hierarchy order.
     void forEachElement(const std::function<void(Element&)>& fn, bool includeInactive = false) const;
 
@@ -96,6 +101,11 @@ public:
     TapResult tap(std::string_view name);
     // Every element with a button that a press at its centre would reach now, in hierarchy order.
     std::vector<Element*> tappable() const;
+    // The primary press: a tap that lands on the canvas presses at the element's centre, and that
+    // press goes down in the next frame, so per-frame hooks of that frame see it. Presses made
+    // before one frame go down one a frame, in order. Positions are screen points (canvas points).
+    bool pressedDownThisFrame() const { return pressFrame_ != 0 && pressFrame_ == frame_; }
+    Vec2 pressPosition() const { return pressPosition_; }
     void setPaused(bool paused);  // background (true) and foreground (false)
     bool paused() const { return paused_; }
 
@@ -115,6 +125,7 @@ private:
     void destroyPending();
     bool buildScene(Scene& s, const SceneEntry& e);
     void destroyElementNow(Element& e);
+    static void copyTree(const Element& from, Element& to);
     void runStarts();
     void runUpdates();
 
@@ -134,6 +145,9 @@ private:
     SequenceRun* current_ = nullptr;
     SceneBuilder builder_;
     Engine* previous_ = nullptr;
+    std::deque<Vec2> pendingPresses_;
+    uint64_t pressFrame_ = 0;
+    Vec2 pressPosition_{};
 };
 
 }  // namespace platform

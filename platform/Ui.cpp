@@ -19,6 +19,59 @@ Rect RectLayout::rectIn(const Rect& p) const {
     return {px - w * pivot.x, py - h * pivot.y, px + w * (1 - pivot.x), py + h * (1 - pivot.y)};
 }
 
+std::shared_ptr<Component> RectLayout::clone() const {
+    auto c = std::make_shared<RectLayout>();
+    c->anchoredPosition = anchoredPosition;
+    c->anchorMin = anchorMin;
+    c->anchorMax = anchorMax;
+    c->sizeDelta = sizeDelta;
+    c->pivot = pivot;
+    return c;
+}
+
+std::shared_ptr<Component> Camera::clone() const { return std::make_shared<Camera>(); }
+
+std::shared_ptr<Component> Canvas::clone() const {
+    auto c = std::make_shared<Canvas>();
+    c->sortingOrder = sortingOrder;
+    c->orientation = orientation;
+    c->camera = camera;
+    c->planeDistance = planeDistance;
+    return c;
+}
+
+void Graphic::copyGraphicTo(Graphic& to) const {
+    to.hitTest = hitTest;
+    to.color = color;
+}
+
+std::shared_ptr<Component> Graphic::clone() const {
+    auto c = std::make_shared<Graphic>();
+    copyGraphicTo(*c);
+    return c;
+}
+
+std::shared_ptr<Component> Image::clone() const {
+    auto c = std::make_shared<Image>();
+    copyGraphicTo(*c);
+    c->sprite = sprite;
+    return c;
+}
+
+std::shared_ptr<Component> Text::clone() const {
+    auto c = std::make_shared<Text>();
+    copyGraphicTo(*c);
+    c->text = text;
+    return c;
+}
+
+std::shared_ptr<Component> Button::clone() const {
+    auto c = std::make_shared<Button>();
+    c->interactable = interactable;
+    c->persistent_ = persistent_;
+    return c;
+}
+
 const std::string& Image::picture() const {
     static const std::string none;
     return sprite ? sprite->path : none;

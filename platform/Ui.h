@@ -46,12 +46,14 @@ public:
         sizeDelta = {0, 0};
     }
     Rect rectIn(const Rect& parent) const;
+    std::shared_ptr<Component> clone() const override;
 };
 
 class Camera : public Component {
 public:
     // The game's canvases are drawn in screen space: screen points are canvas points.
     Vec2 screenToWorld(Vec2 screen) const { return screen; }
+    std::shared_ptr<Component> clone() const override;
 };
 
 class Canvas : public Component {
@@ -65,6 +67,7 @@ public:
                                                     : Vec2{kDesignLong, kDesignShort};
     }
     Rect rect() const { return {0, 0, designSize().x, designSize().y}; }
+    std::shared_ptr<Component> clone() const override;
 };
 
 // A drawn part: its component switch is the drawn switch.
@@ -74,6 +77,10 @@ public:
     void setDrawn(bool on) { setEnabled(on); }
     bool hitTest = true;
     Color color{};
+    std::shared_ptr<Component> clone() const override;
+
+protected:
+    void copyGraphicTo(Graphic& to) const;
 };
 
 struct Sprite {
@@ -86,11 +93,13 @@ class Image : public Graphic {
 public:
     std::optional<Sprite> sprite;
     const std::string& picture() const;  // empty when none
+    std::shared_ptr<Component> clone() const override;
 };
 
 class Text : public Graphic {
 public:
     std::string text;
+    std::shared_ptr<Component> clone() const override;
 };
 
 class Button : public Component {
@@ -104,6 +113,8 @@ public:
     size_t listenerCount() const { return listeners_.size(); }
     // Calls every listener; a failure escaping one is logged and ends that listener alone.
     void click();
+    // Keeps the scene data's listeners; listeners bound by code belong to the original.
+    std::shared_ptr<Component> clone() const override;
 
 private:
     std::vector<Listener> persistent_;
