@@ -157,6 +157,7 @@ SequenceHandle Engine::start(Element& owner, Sequence s) {
     run->owner = owner.weak_from_this();
     run->ownerKey = &owner;
     run->ownerName = owner.name();
+    run->serial = ++serial_;
     run->root.handle().promise().run = run.get();
     run->leaf = run->root.handle();
     SequenceRun& ref = *run;
@@ -205,6 +206,14 @@ size_t Engine::runningSequences() const {
     for (auto& r : runs_)
         if (!r->finished && !r->stopped && !r->owner.expired()) ++n;
     return n;
+}
+
+std::vector<Engine::RunningSequence> Engine::runningSequencesSince(uint64_t serial) const {
+    std::vector<RunningSequence> out;
+    for (auto& r : runs_)
+        if (r->serial > serial && !r->finished && !r->stopped && !r->owner.expired())
+            out.push_back({r->serial, r->ownerName, r->wait == SequenceRun::Wait::Until});
+    return out;
 }
 
 size_t Engine::runningSequencesOf(const Element& owner) const {

@@ -93,6 +93,16 @@ public:
     void stopSequences(Element& owner);
     size_t runningSequences() const;
     size_t runningSequencesOf(const Element& owner) const;
+    // Every started sequence takes the next serial number, from 1, so a caller can tell which
+    // sequences began after a point it noted (the console player waits for what a command started).
+    uint64_t lastSequenceSerial() const { return serial_; }
+    struct RunningSequence {
+        uint64_t serial;
+        std::string owner;
+        bool waitsOnCondition;  // waiting in a waitUntil (or on another sequence's handle, or a request)
+    };
+    // The sequences still running that were started after that serial, oldest first.
+    std::vector<RunningSequence> runningSequencesSince(uint64_t serial) const;
 
     // --- input and app events
     HitResult hitTest(Vec2 canvasPoint) const;
@@ -143,6 +153,7 @@ private:
     std::vector<std::weak_ptr<Element>> toDestroy_;
     std::list<std::unique_ptr<SequenceRun>> runs_;
     SequenceRun* current_ = nullptr;
+    uint64_t serial_ = 0;
     SceneBuilder builder_;
     Engine* previous_ = nullptr;
     std::deque<Vec2> pendingPresses_;

@@ -36,6 +36,8 @@ struct IssuedLog {
     std::mutex mutex;
     std::vector<std::string> urls;
 };
+std::atomic<int> g_inFlight{0};
+
 IssuedLog& issuedLog() {
     static IssuedLog log;
     return log;
@@ -133,8 +135,12 @@ std::shared_ptr<HttpRequest> HttpRequest::get(const std::string& url) {
         request->state_->finish(0, "", why);
         return request;
     }
+    g_inFlight.fetch_add(1);
     try {
         std::thread([state = request->state_, where = std::move(*where)] {
+            struct Leaving {
+                ~Leaving() { g_inFlight.fetch_sub(1); }
+            } leaving;
             try {
                 httplib::Client client(where.host, where.port);
                 client.set_connection_timeout(kConnectTimeoutSeconds, 0);
@@ -152,6 +158,7 @@ std::shared_ptr<HttpRequest> HttpRequest::get(const std::string& url) {
             }
         }).detach();
     } catch (const std::system_error& e) {
+        g_inFlight.fetch_sub(1);
         request->state_->finish(0, "", std::string("cannot start the request: ") + e.what());
     }
     return request;
@@ -171,6 +178,8 @@ std::vector<std::string> HttpRequest::issued() {
     std::lock_guard lock(log.mutex);
     return log.urls;
 }
+
+int HttpRequest::inFlight() { return g_inFlight.load(); }
 
 void HttpRequest::clearIssued() {
     auto& log = issuedLog();

@@ -43,6 +43,8 @@ public:
     // Every URL passed to get(), in order (tests look at what the game asked for).
     static std::vector<std::string> issued();
     static void clearIssued();
+    // Requests whose worker has not finished yet (the console player sleeps between frames while any are).
+    static int inFlight();
 
     struct State;
     explicit HttpRequest(std::string url);

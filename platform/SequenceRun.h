@@ -17,6 +17,7 @@ struct SequenceRun {
     std::weak_ptr<Element> owner;
     const Element* ownerKey = nullptr;  // identity only, never dereferenced
     std::string ownerName;
+    uint64_t serial = 0;                // order of starting, from 1
     std::coroutine_handle<> leaf;       // the innermost sequence, resumed next
     Wait wait = Wait::Running;
     double resumeAt = 0;

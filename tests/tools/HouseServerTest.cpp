@@ -205,7 +205,7 @@ TEST(ShippedServerDocumentsTest, TheHintDocumentHasThreeWholeTestHints) {
     ASSERT_TRUE(doc.load_file((kShipped / "h.xml").c_str())) << kShipped / "h.xml";
     std::vector<std::string> ids;
     for (auto& n : doc.select_nodes("/*/ヒント")) {
-        ids.push_back(n.node().attribute("id").value());
+        ids.push_back(n.node().attribute("項目").value());  // 項目 carries the hint id
         for (const char* a : {"場所", "項目", "ヒント1", "ヒント2", "ヒント3"})
             EXPECT_STRNE(n.node().attribute(a).value(), "") << ids.back() << " " << a;
     }

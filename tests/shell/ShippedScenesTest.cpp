@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "framework/SceneTypes.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SceneFile.h"
+#include "shell/ShellTypes.h"
 
 using namespace platform;
 
 // Every scene the game ships must build: a broken file would only show when a player reaches it.
 TEST(ShippedScenes, EveryListedSceneBuilds) {
-    com::zelkora::adv::registerSceneTypes();
+    registerShellTypes();
     auto list = SceneFile::readBuildList(SceneFile::fileOf("build"));
     for (auto& entry : list) {
         Engine engine;

@@ -1,0 +1,26 @@
+#pragma once
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rumowana {
+
+struct Options {
+    std::string data;    // the data folder; empty: the per-user one
+    std::string server;  // a house server to use; empty: start one on loopback
+    std::string script;  // commands from this file instead of the terminal
+    std::optional<unsigned> seed;  // a fixed seed for the game's random draws (repeatable runs)
+    bool log = false;    // show the game's log
+    bool help = false;
+};
+
+// The program's arguments (without the program name). On a bad one, nullopt and the reason.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+
+const char* usageText();
+
+// The whole player: set-up, the start scene, then the script or the terminal. Returns the exit status.
+int runPlayer(const Options& options, std::istream& in, std::ostream& out, std::ostream& err, bool interactivePrompt);
+
+}  // namespace rumowana

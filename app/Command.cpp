@@ -1,0 +1,220 @@
+#include "app/Command.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace rumowana {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The first word and the trimmed rest.
+std::pair<std::string_view, std::string_view> firstWord(std::string_view s) {
+    s = trim(s);
+    size_t end = 0;
+    while (end < s.size() && !isBlank(s[end])) ++end;
+    return {s.substr(0, end), trim(s.substr(end))};
+}
+
+std::optional<double> secondsOf(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    const std::string s(text);
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<long> wholeOf(std::string_view text) {
+    long v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+// A long game-time step is still one command; a day is more than any walkthrough needs.
+constexpr double kMostSeconds = 86400;
+constexpr long kMostFrames = 1000000;
+
+struct ExpectName {
+    std::string_view word;
+    ExpectKind kind;
+};
+constexpr ExpectName kExpectNames[] = {
+    {"scene", ExpectKind::Scene},
+    {"view", ExpectKind::View},
+    {"closeup", ExpectKind::Closeup},
+    {"front", ExpectKind::Front},
+    {"item", ExpectKind::Item},
+    {"no-item", ExpectKind::NoItem},
+    {"selected", ExpectKind::Selected},
+    {"tappable", ExpectKind::Tappable},
+    {"hidden", ExpectKind::Hidden},
+    {"text", ExpectKind::Text},
+    {"state", ExpectKind::State},
+    {"pref", ExpectKind::Pref},
+    {"log", ExpectKind::Log},
+    {"log-contains", ExpectKind::LogContains},
+    {"no-log-contains", ExpectKind::NoLogContains},
+    {"report", ExpectKind::Report},
+    {"reports", ExpectKind::Reports},
+};
+
+std::optional<Command> fail(std::string& error, std::string why) {
+    error = std::move(why);
+    return std::nullopt;
+}
+
+std::optional<Command> parseExpect(std::string_view rest, std::string& error) {
+    auto [word, arg] = firstWord(rest);
+    Command c;
+    c.kind = CommandKind::Expect;
+    bool known = false;
+    for (auto& e : kExpectNames)
+        if (e.word == word) {
+            c.expect = e.kind;
+            known = true;
+        }
+    if (!known) {
+        std::string all;
+        for (auto& e : kExpectNames) all += (all.empty() ? "" : ", ") + std::string(e.word);
+        return fail(error, word.empty() ? "expect what? (" + all + ")"
+                                        : "unknown expectation '" + std::string(word) + "' (" + all + ")");
+    }
+    switch (c.expect) {
+        case ExpectKind::State:
+        case ExpectKind::Pref: {
+            auto [key, value] = firstWord(arg);
+            if (key.empty()) return fail(error, "expect " + std::string(word) + " needs a KEY (and a VALUE)");
+            c.name = std::string(key);
+            c.value = std::string(value);
+            c.hasValue = !value.empty();
+            return c;
+        }
+        case ExpectKind::Reports: {
+            auto [n, path] = firstWord(arg);
+            auto count = wholeOf(n);
+            if (!count || *count < 0) return fail(error, "expect reports needs a count and a PATH: expect reports 1 /tollen/i.php");
+            if (path.empty()) return fail(error, "expect reports needs a PATH after the count");
+            c.count = *count;
+            c.name = std::string(path);
+            return c;
+        }
+        default:
+            if (arg.empty()) return fail(error, "expect " + std::string(word) + " needs a NAME");
+            c.name = std::string(arg);
+            return c;
+    }
+}
+
+}  // namespace
+
+bool isSkippable(std::string_view line) {
+    line = trim(line);
+    return line.empty() || line.front() == '#';
+}
+
+std::optional<Command> parseCommand(std::string_view line, std::string& error) {
+    auto [verb, rest] = firstWord(line);
+    Command c;
+    auto needsName = [&](CommandKind kind, const char* what) -> std::optional<Command> {
+        if (rest.empty()) return fail(error, std::string(verb) + " needs " + what);
+        c.kind = kind;
+        c.name = std::string(rest);
+        return c;
+    };
+    auto noArgument = [&](CommandKind kind) -> std::optional<Command> {
+        if (!rest.empty()) return fail(error, std::string(verb) + " takes no argument");
+        c.kind = kind;
+        return c;
+    };
+
+    if (verb == "screen") return noArgument(CommandKind::Screen);
+    if (verb == "tap") return needsName(CommandKind::Tap, "a NAME");
+    if (verb == "select") return needsName(CommandKind::Select, "an ITEM");
+    if (verb == "page") return needsName(CommandKind::Page, "a MESSAGE");
+    if (verb == "screenshot") return needsName(CommandKind::Screenshot, "a FILE");
+    if (verb == "background") return noArgument(CommandKind::Background);
+    if (verb == "foreground") return noArgument(CommandKind::Foreground);
+    if (verb == "help") return noArgument(CommandKind::Help);
+    if (verb == "quit" || verb == "exit") return noArgument(CommandKind::Quit);
+    if (verb == "wait") {
+        auto s = secondsOf(rest);
+        if (!s || *s < 0 || *s > kMostSeconds) return fail(error, "wait needs SECONDS from 0 to 86400, not '" + std::string(rest) + "'");
+        c.kind = CommandKind::Wait;
+        c.seconds = *s;
+        return c;
+    }
+    if (verb == "frames") {
+        auto n = wholeOf(rest);
+        if (!n || *n < 0 || *n > kMostFrames) return fail(error, "frames needs a whole N from 0 to 1000000, not '" + std::string(rest) + "'");
+        c.kind = CommandKind::Frames;
+        c.count = *n;
+        return c;
+    }
+    if (verb == "ad") {
+        c.kind = CommandKind::Ad;
+        if (rest == "complete") c.ad = AdAnswer::Complete;
+        else if (rest == "skip") c.ad = AdAnswer::Skip;
+        else if (rest == "error") c.ad = AdAnswer::Error;
+        else if (rest == "none") c.ad = AdAnswer::None;
+        else return fail(error, "ad needs complete, skip, error or none, not '" + std::string(rest) + "'");
+        return c;
+    }
+    if (verb == "expect") return parseExpect(rest, error);
+    if (verb.empty()) return fail(error, "empty command");
+    return fail(error, "unknown command '" + std::string(verb) + "' (help lists them)");
+}
+
+const char* helpText() {
+    return R"(Commands (one a line; in scripts blank lines and lines starting with # are skipped):
+  screen                 the scenes, the wall view, the close-ups, the front view, what can be
+                         tapped, the item box and the texts shown
+  tap NAME               press the object NAME (refused with the reason when a press cannot reach it)
+  select ITEM            tap the item box cell holding ITEM (the name as the box holds it, or
+                         without its "z_itm_" prefix)
+  wait SECONDS           run the game clock on that far, then settle
+  frames N               run exactly N frames (no settling afterwards)
+  background             the app goes to the background
+  foreground             the app returns to the foreground
+  ad complete|skip|error|none
+                         how the next advertisement shown answers (each ad unit's next show);
+                         none leaves it on the screen until a later ad command answers it
+  page MESSAGE           the web view's current page sends MESSAGE, e.g. action=borvuad_close
+  expect scene NAME      a scene of that name or path is loaded
+  expect view NAME       the wall view shown ("Views")
+  expect closeup NAME    the top close-up ("UpViews"); expect closeup none: no close-up
+  expect front NAME      the front layer's view ("UIViews")
+  expect item ITEM       the item box holds ITEM;  expect no-item ITEM: it does not
+  expect selected ITEM   the item selected in the box; expect selected none: nothing selected
+  expect tappable NAME   a press reaches NAME now
+  expect hidden NAME     no NAME can be pressed or is seen (absent, inactive, off the canvas,
+                         undrawn or covered)
+  expect text FRAGMENT   a text shown holds FRAGMENT
+  expect state KEY VALUE the saved state's value of KEY (the rest of the line is the value);
+                         without VALUE: KEY is absent
+  expect pref KEY VALUE  the same for the preferences store
+  expect log TEXT        some log line is exactly TEXT
+  expect log-contains TEXT     some log line holds TEXT
+  expect no-log-contains TEXT  no log line holds TEXT
+  expect report PATH     the house server this player started got at least one report of PATH
+                         (a PATH with "?" is compared with the whole request line)
+  expect reports N PATH  exactly N such reports
+  screenshot FILE        write the screen as PNG
+  help                   this text
+  quit                   leave
+After each command that moves the game, frames run until every sequence the command started has
+ended or waits on the player (an ad awaiting its answer, a page awaiting its message), for at
+most 30 s of game time.
+)";
+}
+
+}  // namespace rumowana

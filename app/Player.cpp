@@ -1,0 +1,410 @@
+#include "app/Player.h"
+
+#include <chrono>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <thread>
+
+#include "framework/items/ItemBox.h"
+#include "framework/state/GameStat.h"
+#include "framework/view/GameViews.h"
+#include "framework/view/GameViewsForFront.h"
+#include "platform/Engine.h"
+#include "platform/Http.h"
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "platform/ScreenCapture.h"
+#include "platform/WebView.h"
+#include "tools/house_server/HouseServer.h"
+
+namespace rumowana {
+
+using com::zelkora::adv::GameStat;
+using com::zelkora::adv::GameViews;
+using com::zelkora::adv::GameViewsForFront;
+using com::zelkora::adv::ui::ItemBox;
+using com::zelkora::adv::ui::ItemBoxCell;
+using platform::Element;
+
+namespace {
+
+constexpr const char* kWallViews = "Views";
+constexpr const char* kCloseUps = "UpViews";
+constexpr const char* kFrontViews = "UIViews";
+constexpr const char* kItemBox = "アイテムボックス";
+constexpr const char* kItemPrefix = "z_itm_";
+
+Outcome failed(std::string why) { return {false, std::move(why), false}; }
+
+std::string joined(const std::vector<std::string>& parts, const char* sep = ", ") {
+    std::string out;
+    for (auto& p : parts) out += (out.empty() ? "" : sep) + p;
+    return out;
+}
+
+std::string orNone(const std::string& s) { return s.empty() ? "(none)" : s; }
+
+template <class T>
+T* componentOn(const platform::Engine& engine, const char* name) {
+    Element* e = engine.findActive(name);
+    return e ? e->getComponent<T>() : nullptr;
+}
+
+// Item names as the box holds them ("z_itm_key"), or as the player says them ("key").
+bool sameItem(const std::string& held, const std::string& said) {
+    return held == said || held == kItemPrefix + said;
+}
+
+bool onCanvas(const Element& e) {
+    auto place = platform::placementOf(e);
+    return place && place->canvas->rect().contains(place->rect.center());
+}
+
+std::string oneLine(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += "\\n";
+        else if (c != '\r') out += c;
+    }
+    return out;
+}
+
+// The texts shown now: drawn, not empty, inside the canvas.
+std::vector<std::pair<std::string, std::string>> shownTexts(const platform::Engine& engine) {
+    std::vector<std::pair<std::string, std::string>> out;
+    engine.forEachElement([&](Element& e) {
+        for (auto* t : e.getComponents<platform::Text>())
+            if (t->drawn() && !t->text.empty() && onCanvas(e)) out.emplace_back(e.name(), t->text);
+    });
+    return out;
+}
+
+std::vector<std::string> heldItems(const ItemBox& box) {
+    std::vector<std::string> out;
+    for (auto& h : box.boxCells)
+        if (auto* cell = h.get(); cell && !cell->空()) out.push_back(cell->アイテム名);
+    return out;
+}
+
+std::string loadedSceneNames(const platform::Engine& engine) {
+    std::vector<std::string> names;
+    for (auto* s : engine.loadedScenes())
+        if (s != &const_cast<platform::Engine&>(engine).survivorScene()) names.push_back(s->path().empty() ? s->name() : s->path());
+    return joined(names);
+}
+
+bool reportMatches(const tools::HouseReport& r, const std::string& what) {
+    return what.find('?') != std::string::npos ? r.line() == what : r.path == what;
+}
+
+// A value that no store can hold stands for "absent".
+const std::string kAbsent("\0absent", 7);
+
+}  // namespace
+
+Player::Player(platform::Engine& engine) : engine_(engine), ads_(engine) {
+    engine_.onSceneLoaded.push_back([flag = sceneLoaded_](platform::Scene&) { *flag = true; });
+}
+
+Player::~Player() = default;
+
+void Player::frame() {
+    engine_.step();
+    ads_.observe();
+    // Requests answer in real time: give them up to a frame's time before the clock moves on.
+    if (platform::HttpRequest::inFlight() > 0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(engine_.deltaTime());
+        while (platform::HttpRequest::inFlight() > 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool Player::quiet(uint64_t since) {
+    const bool loaded = *sceneLoaded_;
+    *sceneLoaded_ = false;  // a new scene's first-frame hooks run in the frame after its load
+    if (loaded || engine_.hasPendingSceneOps() || platform::HttpRequest::inFlight() > 0 || ads_.eventsPending())
+        return false;
+    const bool awaiting = ads_.awaiting();
+    for (auto& r : engine_.runningSequencesSince(since))
+        if (!(awaiting && r.waitsOnCondition)) return false;
+    return true;
+}
+
+Settled Player::settle(uint64_t since, bool oneFrameFirst) {
+    Settled s;
+    const double deadline = engine_.time() + settleCapSeconds;
+    if (oneFrameFirst) {
+        frame();
+        ++s.frames;
+    }
+    int quietChecks = 0;
+    for (;;) {
+        if (quiet(since)) {
+            if (++quietChecks >= 2) return s;
+        } else {
+            quietChecks = 0;
+        }
+        if (engine_.time() + 1e-9 >= deadline) break;
+        frame();
+        ++s.frames;
+    }
+    s.ended = false;
+    for (auto& r : engine_.runningSequencesSince(since)) s.still.push_back(r.owner);
+    if (platform::HttpRequest::inFlight() > 0) s.still.push_back("(a request in flight)");
+    return s;
+}
+
+std::vector<Element*> Player::named(const std::string& name) const {
+    std::vector<Element*> out;
+    engine_.forEachElement([&](Element& e) {
+        if (e.name() == name) out.push_back(&e);
+    });
+    return out;
+}
+
+Outcome Player::tap(const std::string& name) {
+    // Several objects may share a name (one per view); the one a press can reach is meant.
+    auto candidates = named(name);
+    for (auto* e : candidates)
+        if (engine_.check(*e).ok) {
+            engine_.tap(*e);
+            return {};
+        }
+    platform::TapResult r = candidates.empty() ? engine_.tap(name) : engine_.tap(*candidates.front());
+    return failed("cannot tap " + name + ": " + r.reason);
+}
+
+Outcome Player::select(const std::string& item) {
+    auto* box = componentOn<ItemBox>(engine_, kItemBox);
+    if (!box) return failed(std::string("no item box (\"") + kItemBox + "\") is shown");
+    for (auto& h : box->boxCells) {
+        ItemBoxCell* cell = h.get();
+        if (!cell || cell->空() || !sameItem(cell->アイテム名, item)) continue;
+        platform::Button* button = cell->アイテムボタン.get();
+        Element& target = button ? button->element() : cell->element();
+        platform::TapResult r = engine_.tap(target);
+        if (!r.ok) return failed("cannot select " + item + ": its cell " + target.name() + " is " + r.reason);
+        return {};
+    }
+    return failed("no item " + item + " in the item box (it holds: " + orNone(joined(heldItems(*box))) + ")");
+}
+
+std::string Player::screen() const {
+    std::ostringstream out;
+    out << "scenes: " << orNone(loadedSceneNames(engine_)) << "\n";
+    if (auto* v = componentOn<GameViews>(engine_, kWallViews)) out << "view: " << orNone(v->現在のview名) << "\n";
+    if (auto* u = componentOn<GameViewsForFront>(engine_, kCloseUps))
+        out << "closeups: " << orNone(joined(u->views, " > ")) << "\n";
+    if (auto* f = componentOn<GameViews>(engine_, kFrontViews)) out << "front: " << orNone(f->現在のview名) << "\n";
+    std::vector<std::string> taps;
+    for (auto* e : engine_.tappable()) taps.push_back(e->name());
+    out << "tappable: " << orNone(joined(taps)) << "\n";
+    if (auto* box = componentOn<ItemBox>(engine_, kItemBox)) {
+        out << "items: " << orNone(joined(heldItems(*box))) << "\n";
+        if (!box->選択中アイテム名.empty()) out << "selected: " << box->選択中アイテム名 << "\n";
+    }
+    for (auto& [name, text] : shownTexts(engine_)) out << "text " << name << ": " << oneLine(text) << "\n";
+    return out.str();
+}
+
+Outcome Player::expect(const Command& c) const {
+    const std::string& n = c.name;
+    switch (c.expect) {
+        case ExpectKind::Scene:
+            if (engine_.sceneByName(n)) return {};
+            return failed("scene " + n + " is not loaded (loaded: " + orNone(loadedSceneNames(engine_)) + ")");
+        case ExpectKind::View:
+        case ExpectKind::Front: {
+            const char* manager = c.expect == ExpectKind::View ? kWallViews : kFrontViews;
+            auto* v = componentOn<GameViews>(engine_, manager);
+            if (!v) return failed(std::string("no views \"") + manager + "\" are shown");
+            if (v->現在のview名 == n) return {};
+            return failed("the view of " + std::string(manager) + " is " + orNone(v->現在のview名) + ", not " + n);
+        }
+        case ExpectKind::Closeup: {
+            auto* u = componentOn<GameViewsForFront>(engine_, kCloseUps);
+            const std::string top = u && !u->views.empty() ? u->views.back() : "none";
+            if (top == n) return {};
+            return failed("the top close-up is " + top + ", not " + n);
+        }
+        case ExpectKind::Item:
+        case ExpectKind::NoItem:
+        case ExpectKind::Selected: {
+            auto* box = componentOn<ItemBox>(engine_, kItemBox);
+            if (!box) return failed(std::string("no item box (\"") + kItemBox + "\") is shown");
+            const auto held = heldItems(*box);
+            if (c.expect == ExpectKind::Selected) {
+                const std::string& sel = box->選択中アイテム名;
+                if ((n == "none" && sel.empty()) || (!sel.empty() && sameItem(sel, n))) return {};
+                return failed("the selected item is " + (sel.empty() ? std::string("none") : sel) + ", not " + n);
+            }
+            bool has = false;
+            for (auto& h : held) has = has || sameItem(h, n);
+            if (has == (c.expect == ExpectKind::Item)) return {};
+            return failed((has ? "the item box holds " : "the item box does not hold ") + n + " (it holds: " +
+                          orNone(joined(held)) + ")");
+        }
+        case ExpectKind::Tappable: {
+            for (auto* e : engine_.tappable())
+                if (e->name() == n) return {};
+            auto candidates = named(n);
+            if (candidates.empty()) return failed(n + " cannot be tapped: " + (engine_.findAny(n) ? "hidden" : "no such object"));
+            return failed(n + " cannot be tapped: " + engine_.check(*candidates.front()).reason);
+        }
+        case ExpectKind::Hidden:
+            for (auto* e : named(n)) {
+                platform::TapResult r = engine_.check(*e);
+                if (r.ok) return failed(n + " can be tapped");
+                if (r.reason == "not tappable") return failed(n + " is shown");
+            }
+            return {};
+        case ExpectKind::Text: {
+            auto texts = shownTexts(engine_);
+            for (auto& t : texts)
+                if (t.second.find(n) != std::string::npos) return {};
+            std::vector<std::string> all;
+            for (auto& t : texts) all.push_back(oneLine(t.second));
+            return failed("no text shown holds " + n + " (shown: " + orNone(joined(all, " | ")) + ")");
+        }
+        case ExpectKind::State: {
+            if (!GameStat::instance) return failed("no saved state (GameStat) is loaded");
+            const std::string v = GameStat::get値(n, kAbsent);
+            if (!c.hasValue && v == kAbsent) return {};
+            if (c.hasValue && v == c.value) return {};
+            return failed("state " + n + " is " + (v == kAbsent ? std::string("absent") : "\"" + v + "\"") + ", not " +
+                          (c.hasValue ? "\"" + c.value + "\"" : std::string("absent")));
+        }
+        case ExpectKind::Pref: {
+            const auto& entries = platform::Prefs::store().entries();
+            auto it = entries.find(n);
+            std::string v = kAbsent;
+            if (it != entries.end())
+                v = std::holds_alternative<int>(it->second) ? std::to_string(std::get<int>(it->second))
+                                                            : std::get<std::string>(it->second);
+            if (!c.hasValue && v == kAbsent) return {};
+            if (c.hasValue && v == c.value) return {};
+            return failed("pref " + n + " is " + (v == kAbsent ? std::string("absent") : "\"" + v + "\"") + ", not " +
+                          (c.hasValue ? "\"" + c.value + "\"" : std::string("absent")));
+        }
+        case ExpectKind::Log:
+            if (platform::Log::has(n)) return {};
+            return failed("no log line is " + n);
+        case ExpectKind::LogContains:
+            if (platform::Log::contains(n)) return {};
+            return failed("no log line holds " + n);
+        case ExpectKind::NoLogContains:
+            for (auto& r : platform::Log::records())
+                if (r.text.find(n) != std::string::npos) return failed("a log line holds " + n + ": " + r.text);
+            return {};
+        case ExpectKind::Report:
+        case ExpectKind::Reports: {
+            if (!reports) return failed("reports are known only for the house server the player starts itself");
+            std::vector<std::string> lines;
+            long count = 0;
+            for (auto& r : reports()) {
+                lines.push_back(r.line());
+                if (reportMatches(r, n)) ++count;
+            }
+            if (c.expect == ExpectKind::Report ? count > 0 : count == c.count) return {};
+            return failed(std::to_string(count) + " reports of " + n + (c.expect == ExpectKind::Reports ? ", not " + std::to_string(c.count) : "") +
+                          " (reports: " + orNone(joined(lines)) + ")");
+        }
+    }
+    return failed("unknown expectation");
+}
+
+Outcome Player::run(const Command& c, std::ostream& out) {
+    const uint64_t since = engine_.lastSequenceSerial();
+    auto settled = [&](bool oneFrameFirst) {
+        ads_.observe();  // a tap may have shown an ad inside the call
+        Settled s = settle(since, oneFrameFirst);
+        if (!s.ended)
+            out << "(still running after " << settleCapSeconds << " s of game time: " << joined(s.still) << ")\n";
+        if (ads_.awaiting()) out << "(" << ads_.awaitingWhat() << " awaits an answer)\n";
+        return Outcome{};
+    };
+    switch (c.kind) {
+        case CommandKind::Screen: out << screen(); return {};
+        case CommandKind::Tap: {
+            Outcome o = tap(c.name);
+            return o.ok ? settled(true) : o;
+        }
+        case CommandKind::Select: {
+            Outcome o = select(c.name);
+            return o.ok ? settled(true) : o;
+        }
+        case CommandKind::Wait: {
+            const double target = engine_.time() + c.seconds;
+            while (engine_.time() + 1e-9 < target) frame();
+            return settled(false);
+        }
+        case CommandKind::Frames:
+            for (long i = 0; i < c.count; ++i) frame();
+            return {};
+        case CommandKind::Background:
+        case CommandKind::Foreground:
+            engine_.setPaused(c.kind == CommandKind::Background);
+            return settled(true);
+        case CommandKind::Ad: {
+            const bool answering = ads_.awaiting();
+            out << ads_.answer(c.ad) << "\n";
+            return answering ? settled(true) : Outcome{};
+        }
+        case CommandKind::Page:
+            if (!platform::WebView::sendToCurrent(c.name)) return failed("no web page is shown");
+            return settled(true);
+        case CommandKind::Expect: return expect(c);
+        case CommandKind::Screenshot:
+            if (!platform::captureScreenToFile(engine_, c.name)) return failed("the screenshot " + c.name + " could not be written");
+            return {};
+        case CommandKind::Help: out << helpText(); return {};
+        case CommandKind::Quit: return {true, "", true};
+    }
+    return failed("unknown command");
+}
+
+int runScript(Player& player, std::istream& script, const std::string& label, std::ostream& out, std::ostream& err) {
+    std::string line;
+    int number = 0;
+    while (std::getline(script, line)) {
+        ++number;
+        if (isSkippable(line)) continue;
+        std::string why;
+        auto c = parseCommand(line, why);
+        if (!c) {
+            err << label << ":" << number << ": " << why << "\n";
+            return 1;
+        }
+        out << "> " << oneLine(line) << "\n";
+        Outcome o = player.run(*c, out);
+        out.flush();
+        if (!o.ok) {
+            err << label << ":" << number << ": " << oneLine(line) << ": " << o.reason << "\n";
+            return 1;
+        }
+        if (o.quit) return 0;
+    }
+    return 0;
+}
+
+int runInteractive(Player& player, std::istream& in, std::ostream& out, bool prompt) {
+    std::string line;
+    for (;;) {
+        if (prompt) out << "rumowana> " << std::flush;
+        if (!std::getline(in, line)) break;
+        if (isSkippable(line)) continue;
+        std::string why;
+        auto c = parseCommand(line, why);
+        if (!c) {
+            out << "error: " << why << "\n";
+            continue;
+        }
+        Outcome o = player.run(*c, out);
+        if (!o.ok) out << "error: " << o.reason << "\n";
+        if (o.quit) break;
+    }
+    return 0;
+}
+
+}  // namespace rumowana

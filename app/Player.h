@@ -1,0 +1,79 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AdDriver.h"
+#include "app/Command.h"
+
+namespace platform {
+class Element;
+class Engine;
+}  // namespace platform
+
+namespace tools {
+struct HouseReport;
+}
+
+namespace rumowana {
+
+struct Outcome {
+    bool ok = true;
+    std::string reason;  // why the command could not be done
+    bool quit = false;
+};
+
+// How frames ran after a command.
+struct Settled {
+    bool ended = true;               // false: the cap was reached first
+    std::vector<std::string> still;  // owners of the sequences still running at the cap
+    int frames = 0;
+};
+
+// The console player's hands and eyes on a running engine: it carries out one command at a time,
+// then runs frames until what the command started has ended or waits on the player.
+class Player {
+public:
+    explicit Player(platform::Engine& engine);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // The house server's reports, for `expect report`; unset when the player started none.
+    std::function<std::vector<tools::HouseReport>()> reports;
+    double settleCapSeconds = 30;
+
+    Outcome run(const Command& c, std::ostream& out);
+    // Frames until every sequence started after `since` has ended or waits on the player, no
+    // request is in flight, no scene operation is due and one whole frame passed quietly.
+    Settled settle(uint64_t since, bool oneFrameFirst = true);
+    std::string screen() const;
+
+    AdDriver& ads() { return ads_; }
+
+private:
+    void frame();
+    bool quiet(uint64_t since);
+    std::vector<platform::Element*> named(const std::string& name) const;
+    Outcome tap(const std::string& name);
+    Outcome select(const std::string& item);
+    Outcome expect(const Command& c) const;
+
+    platform::Engine& engine_;
+    AdDriver ads_;
+    std::shared_ptr<bool> sceneLoaded_ = std::make_shared<bool>(false);
+};
+
+// Runs a script: one command a line, skipping blank lines and comments. Echoes each command and
+// what it prints to `out`; stops at the first command that cannot be done, naming the line on
+// `err`. Returns the exit status: 0 done (or quit), 1 a command failed.
+int runScript(Player& player, std::istream& script, const std::string& label, std::ostream& out, std::ostream& err);
+
+// Reads commands until the end of input or quit; a command that cannot be done is reported and
+// the next one is read.
+int runInteractive(Player& player, std::istream& in, std::ostream& out, bool prompt);
+
+}  // namespace rumowana

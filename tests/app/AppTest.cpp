@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "platform/Paths.h"
+#include "platform/Prefs.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+
+namespace fs = std::filesystem;
+using namespace rumowana;
+
+namespace {
+
+TEST(PlayerOptions, EachOptionAndItsValue) {
+    std::string error;
+    auto o = parseOptions({"--data", "/tmp/d", "--server", "http://h:1/", "--script", "w.txt", "--log", "--seed", "7"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->data, "/tmp/d");
+    EXPECT_EQ(o->server, "http://h:1/");
+    EXPECT_EQ(o->script, "w.txt");
+    EXPECT_TRUE(o->log);
+    EXPECT_EQ(o->seed, 7u);
+    EXPECT_FALSE(o->help);
+    auto h = parseOptions({"--help"}, error);
+    ASSERT_TRUE(h);
+    EXPECT_TRUE(h->help);
+    auto none = parseOptions({}, error);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->data.empty() && none->server.empty() && none->script.empty() && !none->seed);
+}
+
+TEST(PlayerOptions, BadArgumentsSayWhy) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--data"}, "--data needs a value"},
+        {{"--script", ""}, "--script needs a value"},
+        {{"--seed", "x"}, "--seed needs a whole number, not x"},
+        {{"--seed", "-1"}, "--seed needs a whole number, not -1"},
+        {{"--fast"}, "unknown option --fast"},
+        {{"walk.txt"}, "unknown option walk.txt"},
+    };
+    for (auto& [args, why] : cases) {
+        std::string error;
+        EXPECT_FALSE(parseOptions(args, error)) << why;
+        EXPECT_EQ(error, why);
+    }
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "rumowana-app-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// The whole player over a start scene of our own, with its own house server.
+class PlayerRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(assets.path() / "scenes");
+        fs::create_directories(assets.path() / "server");
+        std::ofstream(assets.path() / "scenes" / "build.xml") << R"(<build><scene name="boot" path="boot"/></build>)";
+        std::ofstream(assets.path() / "scenes" / "boot.xml")
+            << R"(<scene><canvas name="C"><button name="start" w="200" h="100"/></canvas></scene>)";
+        std::ofstream(assets.path() / "server" / "c.xml") << "<config/>";
+        std::ofstream(assets.path() / "server" / "h.xml") << "<hints/>";
+        platform::Paths::setAssetsFolder(assets.path());
+        platform::Resources::reload();
+        platform::Settings::clearOverrides();
+        unsetenv("RUMOWANA_SERVER");
+    }
+    void TearDown() override {
+        platform::Settings::clearOverrides();
+        platform::Prefs::close();
+        platform::Paths::setAssetsFolder({});
+        platform::Paths::setDataFolder({});
+        platform::Resources::reload();
+    }
+    int play(Options o, const std::string& script) {
+        const fs::path file = assets.path() / "walk.txt";
+        std::ofstream(file) << script;
+        o.script = file.string();
+        std::istringstream in;
+        out.str("");
+        err.str("");
+        return runPlayer(o, in, out, err, false);
+    }
+
+    TempFolder assets;
+    TempFolder data;
+    std::ostringstream out, err;
+};
+
+TEST_F(PlayerRun, OpensTheStartSceneWithItsOwnServerAndDataFolder) {
+    Options o;
+    o.data = (data.path() / "fresh").string();  // made when missing
+    EXPECT_EQ(play(o, "expect scene boot\nexpect tappable start\nexpect reports 0 /tollen/i.php\n"), 0) << err.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_TRUE(fs::exists(data.path() / "fresh" / "settings.conf")) << "the cipher pair shared with the server";
+    EXPECT_EQ(platform::Paths::dataFolder(), data.path() / "fresh");
+    EXPECT_TRUE(platform::Settings::get("server").starts_with("http://127.0.0.1:"));
+}
+
+TEST_F(PlayerRun, AFailingCommandEndsTheRunWithStatusOneAndTheReason) {
+    Options o;
+    o.data = data.path().string();
+    EXPECT_EQ(play(o, "# first\nexpect scene title\nexpect scene boot\n"), 1);
+    EXPECT_EQ(err.str(), (assets.path() / "walk.txt").string() + ":2: expect scene title: scene title is not loaded (loaded: boot)\n");
+}
+
+TEST_F(PlayerRun, AnotherServerIsUsedAsGiven) {
+    Options o;
+    o.data = data.path().string();
+    o.server = "http://127.0.0.1:9";
+    EXPECT_EQ(play(o, "expect scene boot\nexpect report /tollen/i.php\n"), 1);
+    EXPECT_NE(err.str().find("reports are known only for the house server the player starts itself"), std::string::npos) << err.str();
+    EXPECT_EQ(platform::Settings::get("server"), "http://127.0.0.1:9/");
+}
+
+TEST_F(PlayerRun, WhatCannotStartIsReported) {
+    Options o;
+    o.data = data.path().string();
+    o.script = (assets.path() / "missing.txt").string();
+    std::istringstream in;
+    EXPECT_EQ(runPlayer(o, in, out, err, false), 1);
+    EXPECT_EQ(err.str(), "rumowana: cannot read the script " + o.script + "\n");
+
+    std::ofstream(assets.path() / "scenes" / "build.xml") << R"(<build><scene name="title" path="title"/></build>)";
+    Options plain;
+    plain.data = data.path().string();
+    EXPECT_EQ(play(plain, "screen\n"), 1);
+    EXPECT_EQ(err.str(), "rumowana: the build list has no start scene \"boot\"\n");
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/Command.h"
+
+using namespace rumowana;
+
+namespace {
+
+struct Good {
+    const char* line;
+    CommandKind kind;
+    std::string name = "";
+};
+
+TEST(CommandParsing, NamesAreTheRestOfTheLine) {
+    const Good cases[] = {
+        {"screen", CommandKind::Screen},
+        {"tap 透明_door 01", CommandKind::Tap, "透明_door 01"},
+        {"  tap\tstart  ", CommandKind::Tap, "start"},
+        {"select key", CommandKind::Select, "key"},
+        {"page action=borvuad_close", CommandKind::Page, "action=borvuad_close"},
+        {"screenshot out dir/shot.png", CommandKind::Screenshot, "out dir/shot.png"},
+        {"background", CommandKind::Background},
+        {"foreground\r", CommandKind::Foreground},
+        {"help", CommandKind::Help},
+        {"quit", CommandKind::Quit},
+    };
+    for (const Good& g : cases) {
+        SCOPED_TRACE(g.line);
+        std::string error;
+        auto c = parseCommand(g.line, error);
+        ASSERT_TRUE(c) << error;
+        EXPECT_EQ(c->kind, g.kind);
+        EXPECT_EQ(c->name, g.name);
+    }
+}
+
+TEST(CommandParsing, NumbersAndAnswers) {
+    std::string error;
+    auto w = parseCommand("wait 1.5", error);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->kind, CommandKind::Wait);
+    EXPECT_DOUBLE_EQ(w->seconds, 1.5);
+    auto f = parseCommand("frames 12", error);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->count, 12);
+    const std::pair<const char*, AdAnswer> answers[] = {
+        {"ad complete", AdAnswer::Complete}, {"ad skip", AdAnswer::Skip}, {"ad error", AdAnswer::Error}, {"ad none", AdAnswer::None}};
+    for (auto& [line, want] : answers) {
+        auto a = parseCommand(line, error);
+        ASSERT_TRUE(a) << line;
+        EXPECT_EQ(a->ad, want) << line;
+    }
+}
+
+TEST(CommandParsing, ExpectationsSplitKeyAndValueOnlyForStateAndPref) {
+    std::string error;
+    auto s = parseCommand("expect state 最終クリア two words", error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->expect, ExpectKind::State);
+    EXPECT_EQ(s->name, "最終クリア");
+    EXPECT_EQ(s->value, "two words");
+    EXPECT_TRUE(s->hasValue);
+
+    auto absent = parseCommand("expect pref adenable", error);
+    ASSERT_TRUE(absent) << error;
+    EXPECT_EQ(absent->expect, ExpectKind::Pref);
+    EXPECT_FALSE(absent->hasValue);
+
+    auto v = parseCommand("expect view 壁 1", error);
+    ASSERT_TRUE(v) << error;
+    EXPECT_EQ(v->expect, ExpectKind::View);
+    EXPECT_EQ(v->name, "壁 1");
+
+    auto log = parseCommand("expect log-contains GAMEENV失敗 = x", error);
+    ASSERT_TRUE(log) << error;
+    EXPECT_EQ(log->expect, ExpectKind::LogContains);
+    EXPECT_EQ(log->name, "GAMEENV失敗 = x");
+
+    auto r = parseCommand("expect reports 2 /tollen/i.php", error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_EQ(r->expect, ExpectKind::Reports);
+    EXPECT_EQ(r->count, 2);
+    EXPECT_EQ(r->name, "/tollen/i.php");
+}
+
+TEST(CommandParsing, BadLinesSayWhy) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"jump", "unknown command 'jump'"},
+        {"tap", "tap needs a NAME"},
+        {"tap   ", "tap needs a NAME"},
+        {"screen now", "screen takes no argument"},
+        {"wait", "wait needs SECONDS"},
+        {"wait -1", "wait needs SECONDS"},
+        {"wait 1s", "wait needs SECONDS"},
+        {"wait nan", "wait needs SECONDS"},
+        {"wait 1e9", "wait needs SECONDS"},
+        {"frames 2.5", "frames needs a whole N"},
+        {"frames -3", "frames needs a whole N"},
+        {"ad maybe", "ad needs complete, skip, error or none"},
+        {"expect", "expect what?"},
+        {"expect colour red", "unknown expectation 'colour'"},
+        {"expect view", "expect view needs a NAME"},
+        {"expect state", "expect state needs a KEY"},
+        {"expect reports x /tollen/i.php", "expect reports needs a count"},
+        {"expect reports 1", "expect reports needs a PATH"},
+    };
+    for (auto& [line, why] : cases) {
+        SCOPED_TRACE(line);
+        std::string error;
+        EXPECT_FALSE(parseCommand(line, error));
+        EXPECT_NE(error.find(why), std::string::npos) << error;
+    }
+}
+
+TEST(CommandParsing, ScriptsSkipBlankLinesAndComments) {
+    for (const char* line : {"", "   ", "\r", "# a note", "   # indented note"}) EXPECT_TRUE(isSkippable(line)) << line;
+    for (const char* line : {"tap #1", "screen"}) EXPECT_FALSE(isSkippable(line)) << line;
+}
+
+TEST(CommandParsing, HelpNamesEveryCommandAndExpectation) {
+    const std::string help = helpText();
+    for (const char* word : {"screen", "tap NAME", "select ITEM", "wait SECONDS", "frames N", "background", "foreground",
+                             "ad complete|skip|error|none", "page MESSAGE", "expect scene", "expect view", "expect closeup",
+                             "expect front", "expect item", "expect no-item", "expect selected", "expect tappable",
+                             "expect hidden", "expect text", "expect state", "expect pref", "expect log TEXT",
+                             "expect log-contains", "expect no-log-contains", "expect report PATH", "expect reports N",
+                             "screenshot FILE", "help", "quit"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+}
+
+}  // namespace

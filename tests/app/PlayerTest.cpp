@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/Player.h"
+#include "framework/SceneTypes.h"
+#include "framework/items/ItemBox.h"
+#include "framework/state/GameStat.h"
+#include "framework/view/GameViews.h"
+#include "framework/view/GameViewsForFront.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Prefs.h"
+#include "platform/SceneFile.h"
+#include "platform/WebView.h"
+#include "platform/sdk/IronSourceSdk.h"
+#include "platform/sdk/NendSdk.h"
+#include "tools/house_server/HouseServer.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+using namespace rumowana;
+using com::zelkora::adv::GameStat;
+using com::zelkora::adv::GameViews;
+using com::zelkora::adv::GameViewsForFront;
+using com::zelkora::adv::ui::ItemBox;
+
+namespace {
+
+// What the little room's behaviours did, in order.
+std::vector<std::string> g_trail;
+
+// A press opens the second wall two seconds later.
+class Opener : public Component {
+public:
+    void awake() override {
+        element().getComponent<Button>()->addListener([this] { startSequence(run()); });
+    }
+    Sequence run() {
+        co_await waitSeconds(2);
+        GameViews::Find("Views")->show("壁2");
+        g_trail.push_back("opened");
+    }
+};
+
+// A press starts a sequence that never ends.
+class Forever : public Component {
+public:
+    void awake() override {
+        element().getComponent<Button>()->addListener([this] { startSequence(run()); });
+    }
+    Sequence run() {
+        for (;;) co_await waitSeconds(1);
+    }
+};
+
+// A press shows a rewarded video and waits for it to close.
+class AdWatcher : public Component {
+public:
+    bool rewarded = false, closed = false;
+    void awake() override {
+        IronSourceSdk::subscribe(IronSourceEvent::RewardedVideoAdRewarded, [this](const IronSourceEventData&) { rewarded = true; });
+        IronSourceSdk::subscribe(IronSourceEvent::RewardedVideoAdClosed, [this](const IronSourceEventData&) { closed = true; });
+        element().getComponent<Button>()->addListener([this] {
+            rewarded = closed = false;
+            IronSourceSdk::showRewardedVideo();
+            startSequence(run());
+        });
+    }
+    Sequence run() {
+        co_await waitUntil([this] { return closed; });
+        g_trail.push_back(rewarded ? "rewarded" : "skipped");
+    }
+};
+
+// A press moves to the next scene, whose starter runs a sequence of its own from its first frame.
+class Mover : public Component {
+public:
+    void awake() override {
+        element().getComponent<Button>()->addListener([] { Engine::current().loadScene("next"); });
+    }
+};
+class Starter : public Component {
+public:
+    void start() override { startSequence(run()); }
+    Sequence run() {
+        co_await waitSeconds(1);
+        g_trail.push_back("started");
+    }
+};
+
+constexpr const char* kRoom = R"(<scene>
+  <e name="GameStat" c="GameStat"/>
+  <canvas name="Walls" order="0">
+    <views name="Views">
+      <view name="壁1">
+        <zone name="opener" w="200" h="200" c="Opener"/>
+        <zone name="forever" w="100" h="100" x="-250" y="300" c="Forever"/>
+        <zone name="watch" w="100" h="100" x="250" y="300" c="AdWatcher"/>
+        <zone name="go" w="100" h="100" y="-300" c="Mover"/>
+        <zone name="shared" w="100" h="100" x="-250" y="-300"/>
+        <text name="label" text="扉が&#10;ある" w="300" h="60" y="450"/>
+      </view>
+      <view name="壁2">
+        <zone name="shared" w="100" h="100"/>
+      </view>
+    </views>
+  </canvas>
+  <canvas name="Close" order="10">
+    <upviews name="UpViews">
+      <view name="lock1"><zone name="dial" w="100" h="100" x="200" y="200"/></view>
+    </upviews>
+  </canvas>
+  <canvas name="Items" order="20">
+    <img name="アイテムボックス" c="ItemBox" w="600" h="120" y="-480">
+      <for var="i" from="0" to="2">
+        <button name="item{i}" c="ItemBoxCell" w="110" h="110" x="{i*120-120}">
+          <img name="枠選択状態" fill="1"/>
+          <img name="枠通常" fill="1"/>
+          <img name="アイテム画像" fill="1" drawn="0"/>
+        </button>
+      </for>
+    </img>
+  </canvas>
+</scene>)";
+
+constexpr const char* kNext = R"(<scene><canvas name="N"><e name="starter" c="Starter"/></canvas></scene>)";
+
+void registerRoomTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    com::zelkora::adv::registerSceneTypes();
+    SceneFile::registerComponent("Opener", [](Element& e, Attrs&) { e.addComponent<Opener>(); });
+    SceneFile::registerComponent("Forever", [](Element& e, Attrs&) { e.addComponent<Forever>(); });
+    SceneFile::registerComponent("AdWatcher", [](Element& e, Attrs&) { e.addComponent<AdWatcher>(); });
+    SceneFile::registerComponent("Mover", [](Element& e, Attrs&) { e.addComponent<Mover>(); });
+    SceneFile::registerComponent("Starter", [](Element& e, Attrs&) { e.addComponent<Starter>(); });
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "rumowana-player-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// The little room loaded the way the player loads the game: through the build list.
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerRoomTypes();
+        g_trail.clear();
+        Log::clear();
+        IronSourceSdk::reset();
+        nend::NendSdk::reset();
+        Paths::setDataFolder(data.path());
+        Prefs::open(data.path());
+        engine.setSceneBuilder([](Scene& s, const SceneEntry& e) {
+            SceneFile::build(s, e.name == "room" ? kRoom : kNext, e.name + ".xml");
+            return true;
+        });
+        engine.setBuildList({{"room", "room", -1}, {"next", "next", -1}});
+        IronSourceSdk::init("KEY", {"rewardedvideo"});
+        engine.loadScene("room");
+        player.settle(0);
+        GameViews::Find("Views")->show("壁1");
+    }
+    void TearDown() override {
+        IronSourceSdk::reset();
+        nend::NendSdk::reset();
+        Prefs::close();
+        Paths::setDataFolder({});
+    }
+
+    // Runs one line; the failure reason, or "" when it was done.
+    std::string run(const std::string& line) {
+        std::string error;
+        auto c = parseCommand(line, error);
+        if (!c) return "parse: " + error;
+        std::ostringstream out;
+        Outcome o = player.run(*c, out);
+        printed = out.str();
+        return o.ok ? "" : o.reason;
+    }
+
+    void putItems() {
+        auto* box = ItemBox::Find("アイテムボックス");
+        box->boxCells[0]->アイテム名 = "z_itm_key";
+        box->boxCells[1]->アイテム名 = "z_itm_coin";
+    }
+
+    TempFolder data;
+    Engine engine;
+    Player player{engine};
+    std::string printed;
+};
+
+TEST_F(PlayerTest, ATapRunsUntilWhatItStartedHasEnded) {
+    const double before = engine.time();
+    EXPECT_EQ(run("tap opener"), "");
+    EXPECT_EQ(g_trail, std::vector<std::string>{"opened"});
+    EXPECT_EQ(GameViews::Find("Views")->現在のview名, "壁2");
+    // Two seconds and a few frames, not the cap.
+    EXPECT_GE(engine.time() - before, 2.0 - 1e-6);
+    EXPECT_LT(engine.time() - before, 2.5);
+}
+
+TEST_F(PlayerTest, ASceneLoadedByATapGetsItsFirstFramesToo) {
+    EXPECT_EQ(run("tap go"), "");
+    EXPECT_EQ(g_trail, std::vector<std::string>{"started"});
+    EXPECT_TRUE(engine.sceneByName("next"));
+    EXPECT_EQ(run("expect scene next"), "");
+    EXPECT_EQ(run("expect scene room"), "scene room is not loaded (loaded: next)");
+}
+
+TEST_F(PlayerTest, ASequenceThatNeverEndsStopsAtTheCap) {
+    player.settleCapSeconds = 5;
+    const double before = engine.time();
+    EXPECT_EQ(run("tap forever"), "");
+    EXPECT_NE(printed.find("(still running after 5 s of game time: forever)"), std::string::npos) << printed;
+    EXPECT_GE(engine.time() - before, 5.0 - 1e-6);
+    EXPECT_LT(engine.time() - before, 5.5);
+    // What an earlier command started does not hold up the next one.
+    EXPECT_EQ(run("tap opener"), "");
+    EXPECT_EQ(printed, "");
+}
+
+TEST_F(PlayerTest, TapsAreRefusedWithTheHitTestsReason) {
+    EXPECT_EQ(run("tap nothing"), "cannot tap nothing: no such object");
+    EXPECT_EQ(run("tap dial"), "cannot tap dial: off the canvas");
+    GameViewsForFront::Find("UpViews")->showTop("lock1");
+    EXPECT_EQ(run("tap opener"), "cannot tap opener: covered by lock1");
+    EXPECT_TRUE(g_trail.empty());
+    EXPECT_EQ(run("tap dial"), "");
+}
+
+TEST_F(PlayerTest, OfObjectsSharingANameTheOneAPressReachesIsTapped) {
+    GameViews::Find("Views")->show("壁2");  // the first "shared" in the hierarchy is now off the canvas
+    EXPECT_EQ(run("tap shared"), "");
+    EXPECT_EQ(run("expect tappable shared"), "");
+}
+
+TEST_F(PlayerTest, SelectTapsTheCellHoldingTheItem) {
+    putItems();
+    EXPECT_EQ(run("select coin"), "");
+    EXPECT_EQ(ItemBox::Find("アイテムボックス")->選択中アイテム名, "z_itm_coin");
+    EXPECT_EQ(run("select z_itm_key"), "");
+    EXPECT_EQ(run("expect selected key"), "");
+    EXPECT_EQ(run("select map"), "no item map in the item box (it holds: z_itm_key, z_itm_coin)");
+    GameViewsForFront::Find("UpViews")->showTop("lock1");
+    engine.findActive("Items")->setActive(false);
+    EXPECT_EQ(run("select key"), "no item box (\"アイテムボックス\") is shown");
+}
+
+TEST_F(PlayerTest, TheScreenListsEachPartThatExists) {
+    putItems();
+    auto* box = ItemBox::Find("アイテムボックス");
+    box->onClick(*box->boxCells[0].get());
+    GameViewsForFront::Find("UpViews")->showTop("lock1");
+    EXPECT_EQ(run("screen"), "");
+    for (const char* line : {"scenes: room\n", "view: 壁1\n", "closeups: lock1\n", "tappable: dial, item0, item1, item2\n",
+                             "items: z_itm_key, z_itm_coin\n", "selected: z_itm_key\n", "text label: 扉が\\nある\n"})
+        EXPECT_NE(printed.find(line), std::string::npos) << line << "in:\n" << printed;
+    EXPECT_EQ(printed.find("front:"), std::string::npos) << "no front layer in this room";
+}
+
+TEST_F(PlayerTest, Expectations) {
+    putItems();
+    Prefs::setString("adenable", "off");
+    Prefs::setInt("count", 3);
+    GameStat::set値("最終クリア", "2");
+    Log::info("hello world");
+    player.reports = [] {
+        return std::vector<tools::HouseReport>{{"/tollen/i.php", "os=android&u=1", {}}, {"/tollen/stage.php", "st=1", {}}};
+    };
+    struct Case {
+        const char* line;
+        const char* failure;  // "" when it holds
+    };
+    const Case cases[] = {
+        {"expect view 壁1", ""},
+        {"expect view 壁2", "the view of Views is 壁1, not 壁2"},
+        {"expect closeup none", ""},
+        {"expect closeup lock1", "the top close-up is none, not lock1"},
+        {"expect front menu", "no views \"UIViews\" are shown"},
+        {"expect item key", ""},
+        {"expect item z_itm_coin", ""},
+        {"expect item map", "the item box does not hold map (it holds: z_itm_key, z_itm_coin)"},
+        {"expect no-item map", ""},
+        {"expect no-item key", "the item box holds key (it holds: z_itm_key, z_itm_coin)"},
+        {"expect selected none", ""},
+        {"expect selected key", "the selected item is none, not key"},
+        {"expect tappable opener", ""},
+        {"expect tappable dial", "dial cannot be tapped: off the canvas"},
+        {"expect hidden dial", ""},
+        {"expect hidden nothing", ""},
+        {"expect hidden opener", "opener can be tapped"},
+        {"expect hidden label", "label is shown"},
+        {"expect text 扉が", ""},
+        {"expect text 窓", "no text shown holds 窓 (shown: 扉が\\nある)"},
+        {"expect state 最終クリア 2", ""},
+        {"expect state 最終クリア 3", "state 最終クリア is \"2\", not \"3\""},
+        {"expect state ヒント", ""},
+        {"expect state ヒント yes", "state ヒント is absent, not \"yes\""},
+        {"expect pref adenable off", ""},
+        {"expect pref count 3", ""},
+        {"expect pref adenable", "pref adenable is \"off\", not absent"},
+        {"expect log hello world", ""},
+        {"expect log hello", "no log line is hello"},
+        {"expect log-contains lo wo", ""},
+        {"expect no-log-contains lo wo", "a log line holds lo wo: hello world"},
+        {"expect no-log-contains goodbye", ""},
+        {"expect report /tollen/i.php", ""},
+        {"expect report /tollen/i.php?os=android&u=1", ""},
+        {"expect report /tollen/i.php?os=ios", "0 reports of /tollen/i.php?os=ios (reports: /tollen/i.php?os=android&u=1, /tollen/stage.php?st=1)"},
+        {"expect reports 1 /tollen/stage.php", ""},
+        {"expect reports 2 /tollen/stage.php", "1 reports of /tollen/stage.php, not 2 (reports: /tollen/i.php?os=android&u=1, /tollen/stage.php?st=1)"},
+    };
+    const double before = engine.time();
+    for (const Case& c : cases) EXPECT_EQ(run(c.line), c.failure) << c.line;
+    EXPECT_EQ(engine.time(), before) << "looking moves no frame";
+    player.reports = {};
+    EXPECT_EQ(run("expect report /tollen/i.php"), "reports are known only for the house server the player starts itself");
+}
+
+TEST_F(PlayerTest, AnAdAnsweredNoneWaitsOnThePlayerUntilAnswered) {
+    EXPECT_EQ(run("ad none"), "");
+    const double before = engine.time();
+    EXPECT_EQ(run("tap watch"), "");
+    EXPECT_LT(engine.time() - before, 1.0) << "the wait for the answer is the player's, not the cap";
+    EXPECT_NE(printed.find("(the IronSource rewarded video awaits an answer)"), std::string::npos) << printed;
+    EXPECT_TRUE(g_trail.empty());
+    EXPECT_EQ(run("ad complete"), "");
+    EXPECT_EQ(g_trail, std::vector<std::string>{"rewarded"});
+    EXPECT_FALSE(player.ads().awaiting());
+}
+
+TEST_F(PlayerTest, AnArmedAnswerIsTakenByTheNextShowOnly) {
+    EXPECT_EQ(run("ad skip"), "");
+    EXPECT_EQ(run("tap watch"), "");
+    EXPECT_EQ(run("tap watch"), "");  // unarmed again: the stand-in's own answer
+    EXPECT_EQ(g_trail, (std::vector<std::string>{"skipped", "rewarded"}));
+}
+
+TEST_F(PlayerTest, PageMessagesGoToTheShownPage) {
+    EXPECT_EQ(run("page action=borvuad_close"), "no web page is shown");
+    WebView page;
+    std::vector<std::string> got;
+    page.onMessage = [&](const std::string& m) { got.push_back(m); };
+    page.setVisible(true);
+    EXPECT_EQ(run("page action=borvuad_close"), "");
+    EXPECT_EQ(got, std::vector<std::string>{"action=borvuad_close"});
+}
+
+TEST_F(PlayerTest, WaitAndFramesMoveTheClock) {
+    const uint64_t frames = engine.frameCount();
+    EXPECT_EQ(run("frames 7"), "");
+    EXPECT_EQ(engine.frameCount(), frames + 7);
+    const double before = engine.time();
+    EXPECT_EQ(run("wait 1.5"), "");
+    EXPECT_GE(engine.time() - before, 1.5 - 1e-6);
+    EXPECT_LT(engine.time() - before, 1.7);
+}
+
+TEST_F(PlayerTest, ScriptsStopAtTheFirstCommandThatCannotBeDone) {
+    std::istringstream script(
+        "# the room\n"
+        "\n"
+        "expect view 壁1\n"
+        "expect view 壁9\n"
+        "tap opener\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(runScript(player, script, "walk.txt", out, err), 1);
+    EXPECT_EQ(err.str(), "walk.txt:4: expect view 壁9: the view of Views is 壁1, not 壁9\n");
+    EXPECT_EQ(out.str(), "> expect view 壁1\n> expect view 壁9\n");
+    EXPECT_TRUE(g_trail.empty()) << "nothing after the failure ran";
+}
+
+TEST_F(PlayerTest, ScriptsNameTheLineThatIsNoCommandAndEndAtQuit) {
+    std::ostringstream out, err;
+    std::istringstream bad("screen\njump high\ntap opener\n");
+    EXPECT_EQ(runScript(player, bad, "bad.txt", out, err), 1);
+    EXPECT_EQ(err.str(), "bad.txt:2: unknown command 'jump' (help lists them)\n");
+    std::istringstream quits("quit\ntap opener\n");
+    EXPECT_EQ(runScript(player, quits, "q.txt", out, err), 0);
+    EXPECT_TRUE(g_trail.empty());
+}
+
+TEST_F(PlayerTest, TheTerminalReportsAFailureAndReadsOn) {
+    std::istringstream in("tap nothing\ntap opener\n");
+    std::ostringstream out;
+    EXPECT_EQ(runInteractive(player, in, out, false), 0);
+    EXPECT_EQ(out.str(), "error: cannot tap nothing: no such object\n");
+    EXPECT_EQ(g_trail, std::vector<std::string>{"opened"});
+}
+
+}  // namespace
