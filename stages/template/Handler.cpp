@@ -1,0 +1,1 @@
+#include "stages/template/Handler.h"
