@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/Url.h"
+
 namespace platform {
 
 struct HttpRequest::State {
@@ -43,15 +45,6 @@ IssuedLog& issuedLog() {
     return log;
 }
 
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
 
 std::optional<HttpTarget> failWith(std::string* error, std::string why) {
     if (error) *error = std::move(why);

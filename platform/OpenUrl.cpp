@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Log.h"
+#include "platform/Url.h"
 
 namespace platform {
 namespace {
@@ -19,15 +20,6 @@ std::function<void(const std::string&)>& sinkFn() {
 bool isControlOrSpace(unsigned char c) { return c <= 0x20 || c == 0x7F; }
 bool isAsciiAlnum(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -76,21 +68,6 @@ bool OpenUrl::isPlainMailAddress(std::string_view address) {
     return domain.front() != '.' && domain.back() != '.' && domain.find("..") == std::string_view::npos;
 }
 
-std::string OpenUrl::escape(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (isAsciiAlnum(c) || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
-            out += ch;
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0x0F];
-        }
-    }
-    return out;
-}
+std::string OpenUrl::escape(std::string_view text) { return percentEncode(text); }
 
 }  // namespace platform
