@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <unistd.h>
+
 #include "framework/net/Crypt.h"
 #include "platform/Base64.h"
 #include "platform/Files.h"
@@ -70,6 +72,11 @@ protected:
         }
         key = fromReadme("key");
         iv = fromReadme("IV");
+        // A settings file of this machine's own must not supply a pair the test means to leave out.
+        folder = std::filesystem::temp_directory_path() / ("crypt-test-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        platform::Paths::setDataFolder(folder);
+        Settings::reload();
         Settings::clearOverrides();
         Settings::set("cipher_key", key);
         Settings::set("cipher_iv", iv);
@@ -78,7 +85,11 @@ protected:
     void TearDown() override {
         for (auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
         Settings::clearOverrides();
+        platform::Paths::setDataFolder({});
+        Settings::reload();
+        std::filesystem::remove_all(folder);
     }
+    std::filesystem::path folder;
     std::string key, iv;
     std::vector<std::pair<std::string, std::string>> saved;
 };
