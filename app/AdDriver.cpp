@@ -197,19 +197,30 @@ void AdDriver::observe() {
     if (iron.size() < ironCallsSeen_) ironCallsSeen_ = 0;  // the record was cleared
     for (; ironCallsSeen_ < iron.size(); ++ironCallsSeen_) {
         const std::string& c = iron[ironCallsSeen_];
-        if (c == "showInterstitial()") shown(Network::IronSourceInterstitial, "");
-        else if (c == "showRewardedVideo()") shown(Network::IronSourceVideo, "");
+        if (c == "showInterstitial()") {
+            ++shows_[static_cast<int>(AdKind::Interstitial)];
+            shown(Network::IronSourceInterstitial, "");
+        } else if (c == "showRewardedVideo()") {
+            ++shows_[static_cast<int>(AdKind::Video)];
+            shown(Network::IronSourceVideo, "");
+        }
     }
     const auto& calls = nend::NendSdk::calls();
     if (calls.size() < nendCallsSeen_) nendCallsSeen_ = 0;
     for (; nendCallsSeen_ < calls.size(); ++nendCallsSeen_) {
         const nend::Call& c = calls[nendCallsSeen_];
         if (c.op != "show") continue;
-        if (c.object.starts_with("video")) shown(Network::NendVideo, c.object);
-        else if (c.object.starts_with("interstitial")) shown(Network::NendInterstitial, c.object);
+        if (c.object.starts_with("video")) {
+            ++shows_[static_cast<int>(AdKind::Video)];
+            shown(Network::NendVideo, c.object);
+        } else if (c.object.starts_with("interstitial")) {
+            ++shows_[static_cast<int>(AdKind::Interstitial)];
+            shown(Network::NendInterstitial, c.object);
+        }
     }
     const bool web = webIncentiveShowing();
     if (web && !webShowingSeen_) {
+        ++shows_[static_cast<int>(AdKind::Incentive)];
         if (armed_) shown(Network::WebIncentive, "");
         else awaiting_ = Awaiting{Network::WebIncentive, ""};  // a page waits for its message
     }
@@ -218,6 +229,8 @@ void AdDriver::observe() {
 }
 
 bool AdDriver::awaiting() const { return awaiting_.has_value(); }
+
+long AdDriver::shows(AdKind k) const { return shows_[static_cast<int>(k)]; }
 
 bool AdDriver::eventsPending() const {
     return IronSourceSdk::pending() > 0 || nend::NendSdk::pendingEvents() > 0;

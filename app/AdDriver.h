@@ -28,6 +28,8 @@ public:
     bool eventsPending() const;
     // What awaits, for the player's messages ("" when nothing).
     std::string awaitingWhat() const;
+    // How many ads of that kind were asked to show since this driver began looking.
+    long shows(AdKind k) const;
 
 private:
     enum class Network { IronSourceInterstitial, IronSourceVideo, NendInterstitial, NendVideo, WebIncentive };
@@ -51,6 +53,7 @@ private:
     size_t ironCallsSeen_ = 0;
     size_t nendCallsSeen_ = 0;
     bool webShowingSeen_ = false;
+    long shows_[3] = {0, 0, 0};  // by AdKind
 };
 
 }  // namespace rumowana

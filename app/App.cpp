@@ -8,8 +8,13 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
+#include "ads/AdWakuVars.h"
+#include "app/ExtraScenes.h"
 #include "app/Player.h"
+#include "app/Relaunch.h"
+#include "app/TestStage.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -26,18 +31,36 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr const char* kStartScene = "boot";
+
+// One launch of the game: the engine and the player's hands on it.
+struct Game {
+    platform::Engine engine;
+    Player player{engine};
+};
+
+bool isFolder(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
 }
+}  // namespace
 
 const char* usageText() {
-    return "usage: rumowana [--data DIR] [--server URL] [--script FILE] [--log] [--help]\n"
-           "  --data DIR     keep the player's data in DIR (default: $XDG_DATA_HOME/rumowana,\n"
-           "                 else ~/.local/share/rumowana)\n"
-           "  --server URL   use that house server instead of starting one on loopback\n"
-           "  --script FILE  run the commands of FILE; stops at the first that cannot be done\n"
-           "                 (exit status 1, with the reason)\n"
-           "  --seed N       seed the game's random draws (the ad networks drawn), for repeatable runs\n"
-           "  --log          show the game's log\n"
-           "  --help         this text; type help in the player for its commands\n";
+    return "usage: rumowana [--data DIR] [--server URL | --documents DIR] [--scenes DIR] [--script FILE]\n"
+           "                [--seed N] [--ad-draw N] [--log] [--help]\n"
+           "  --data DIR       keep the player's data in DIR (default: $XDG_DATA_HOME/rumowana,\n"
+           "                   else ~/.local/share/rumowana)\n"
+           "  --server URL     use that house server instead of starting one on loopback\n"
+           "  --documents DIR  the house server the player starts serves DIR's documents, not assets/server:\n"
+           "                   c.xml and h.xml enciphered, or c.raw and h.raw as they stand\n"
+           "  --scenes DIR     extra scenes (test stages): DIR/build.xml is appended to the build list and\n"
+           "                   scene files are looked for in DIR first\n"
+           "  --script FILE    run the commands of FILE; stops at the first that cannot be done\n"
+           "                   (exit status 1, with the reason)\n"
+           "  --seed N         seed the game's random draws (the ad networks drawn too), for repeatable runs\n"
+           "  --ad-draw N      every ad frame draws N (0..99) to pick its network: with the shipped rates\n"
+           "                   0 to 49 give nend, 50 to 99 iron\n"
+           "  --log            show the game's log\n"
+           "  --help           this text; type help in the player for its commands\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -56,6 +79,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.data)) return std::nullopt;
         } else if (a == "--server") {
             if (!value(o.server)) return std::nullopt;
+        } else if (a == "--documents") {
+            if (!value(o.documents)) return std::nullopt;
+        } else if (a == "--scenes") {
+            if (!value(o.scenes)) return std::nullopt;
         } else if (a == "--script") {
             if (!value(o.script)) return std::nullopt;
         } else if (a == "--seed") {
@@ -68,6 +95,16 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.seed = static_cast<unsigned>(n);
+        } else if (a == "--ad-draw") {
+            std::string text;
+            if (!value(text)) return std::nullopt;
+            int n = -1;
+            auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+            if (ec != std::errc() || p != text.data() + text.size() || n < 0 || n > 99) {
+                error = "--ad-draw needs a whole number from 0 to 99, not " + text;
+                return std::nullopt;
+            }
+            o.adDraw = n;
         } else if (a == "--log") {
             o.log = true;
         } else if (a == "--help" || a == "-h") {
@@ -76,6 +113,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             error = "unknown option " + a;
             return std::nullopt;
         }
+    }
+    if (!o.documents.empty() && !o.server.empty()) {
+        error = "--documents is for the house server the player starts; it cannot go with --server";
+        return std::nullopt;
     }
     return o;
 }
@@ -89,10 +130,22 @@ int runPlayer(const Options& options, std::istream& in, std::ostream& out, std::
             return 1;
         }
     }
+    for (const auto& [option, folder] : {std::pair{"--documents", options.documents}, std::pair{"--scenes", options.scenes}})
+        if (!folder.empty() && !isFolder(folder)) {
+            err << "rumowana: " << option << " " << folder << " is not a folder\n";
+            return 1;
+        }
 
+    // What this run puts into the process goes with it (the player also runs inside tests).
+    auto forget = [] {
+        platform::Log::setSink({});
+        com::zelkora::ad::枠情報::抽選の乱数 = {};
+    };
+    forgetProcessState();  // a launch starts from nothing, also a second one in the same process
     std::unique_ptr<tools::HouseServer> server;
+    fs::path data;
     try {
-        fs::path data = options.data.empty() ? platform::Paths::dataFolder() : fs::path(options.data);
+        data = options.data.empty() ? platform::Paths::dataFolder() : fs::path(options.data);
         fs::create_directories(data);
         platform::Paths::setDataFolder(data);
         platform::Prefs::open(data);
@@ -102,6 +155,10 @@ int runPlayer(const Options& options, std::istream& in, std::ostream& out, std::
                 out << "[" << platform::levelName(r.level) << "] " << r.text << "\n";
             });
         if (options.seed) platform::Random::seed(*options.seed);
+        // The ad manager draws from the clock unless told otherwise.
+        using com::zelkora::ad::枠情報;
+        if (options.adDraw) 枠情報::抽選の乱数 = [n = *options.adDraw] { return n; };
+        else if (options.seed) 枠情報::抽選の乱数 = [] { return platform::Random::range(0, 100); };
         platform::Settings::ensureLocalCipher();
         if (options.server.empty()) {
             // The environment outranks the player's own setting, and would send the game elsewhere.
@@ -109,7 +166,9 @@ int runPlayer(const Options& options, std::istream& in, std::ostream& out, std::
                 err << "rumowana: RUMOWANA_SERVER is ignored (use --server URL)\n";
                 ::unsetenv("RUMOWANA_SERVER");
             }
-            server = std::make_unique<tools::HouseServer>();
+            tools::HouseServer::Options house;
+            house.documents = options.documents;
+            server = std::make_unique<tools::HouseServer>(house);
             server->start();
             platform::Settings::set("server", server->baseUrl());
         } else {
@@ -120,37 +179,64 @@ int runPlayer(const Options& options, std::istream& in, std::ostream& out, std::
         }
     } catch (const std::exception& e) {
         err << "rumowana: " << e.what() << "\n";
-        platform::Log::setSink({});
+        forget();
         return 1;
     }
 
-    int status = 0;
-    {
-        platform::Engine engine;
-        Player player(engine);
-        if (server) player.reports = [s = server.get()] { return s->reports(); };
-        try {
-            registerShellTypes();
-            engine.setBuildList(platform::SceneFile::readBuildList(platform::SceneFile::fileOf("build")));
-        } catch (const std::exception& e) {
-            err << "rumowana: " << e.what() << "\n";
-            platform::Log::setSink({});
-            return 1;
+    std::vector<platform::SceneEntry> buildList;
+    try {
+        registerShellTypes();
+        buildList = platform::SceneFile::readBuildList(platform::SceneFile::fileOf("build"));
+        if (!options.scenes.empty()) {
+            registerTestStage();
+            const fs::path extraList = fs::path(options.scenes) / "build.xml";
+            if (!fs::is_regular_file(extraList)) throw std::runtime_error("--scenes " + options.scenes + " holds no build.xml");
+            std::string why;
+            auto joined = appendBuildList(std::move(buildList), platform::SceneFile::readBuildList(extraList), why);
+            if (!joined) throw std::runtime_error(why);
+            buildList = std::move(*joined);
         }
-        if (!engine.findEntry(kStartScene)) {
-            err << "rumowana: the build list has no start scene \"" << kStartScene << "\"\n";
-            platform::Log::setSink({});
-            return 1;
-        }
-        engine.loadScene(kStartScene);
-        Settled s = player.settle(0);
-        if (!s.ended) out << "(start-up still running after " << player.settleCapSeconds << " s of game time)\n";
-
-        status = script ? runScript(player, *script, options.script, out, err)
-                        : runInteractive(player, in, out, interactivePrompt);
-        out.flush();
+    } catch (const std::exception& e) {
+        err << "rumowana: " << e.what() << "\n";
+        forget();
+        return 1;
     }
-    platform::Log::setSink({});
+    bool hasStart = false;
+    for (auto& e : buildList) hasStart = hasStart || e.name == kStartScene;
+    if (!hasStart) {
+        err << "rumowana: the build list has no start scene \"" << kStartScene << "\"\n";
+        forget();
+        return 1;
+    }
+
+    std::unique_ptr<Game> game;
+    auto launch = [&]() -> Player* {
+        game = std::make_unique<Game>();
+        if (server) game->player.reports = [s = server.get()] { return s->reports(); };
+        game->engine.setBuildList(buildList);
+        if (!options.scenes.empty()) game->engine.setSceneBuilder(extraSceneBuilder(options.scenes));
+        game->engine.loadScene(kStartScene);
+        Settled s = game->player.settle(0);
+        if (!s.ended) out << "(start-up still running after " << game->player.settleCapSeconds << " s of game time)\n";
+        return &game->player;
+    };
+    // As the app killed and launched again: what was not saved is gone, the log starts afresh.
+    Restarter restart = [&](std::ostream&) -> Player* {
+        game.reset();
+        forgetProcessState();
+        platform::Prefs::close();
+        platform::Prefs::open(data);
+        platform::Log::clear();
+        if (options.seed) platform::Random::seed(*options.seed);
+        return launch();
+    };
+
+    Player* first = launch();
+    const int status = script ? runScript(*first, *script, options.script, out, err, restart)
+                              : runInteractive(*first, in, out, interactivePrompt, restart);
+    out.flush();
+    game.reset();
+    forget();
     if (server) server->stop();
     return status;
 }

@@ -9,8 +9,11 @@ namespace rumowana {
 struct Options {
     std::string data;    // the data folder; empty: the per-user one
     std::string server;  // a house server to use; empty: start one on loopback
+    std::string documents;  // the started house server serves the documents of this folder
+    std::string scenes;  // a folder of extra scenes with its own build.xml (test stages)
     std::string script;  // commands from this file instead of the terminal
     std::optional<unsigned> seed;  // a fixed seed for the game's random draws (repeatable runs)
+    std::optional<int> adDraw;     // every ad frame's network draw gives this number (0..99)
     bool log = false;    // show the game's log
     bool help = false;
 };

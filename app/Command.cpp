@@ -57,16 +57,24 @@ constexpr ExpectName kExpectNames[] = {
     {"no-item", ExpectKind::NoItem},
     {"selected", ExpectKind::Selected},
     {"tappable", ExpectKind::Tappable},
+    {"untappable", ExpectKind::Untappable},
     {"hidden", ExpectKind::Hidden},
+    {"shown", ExpectKind::Shown},
+    {"picture", ExpectKind::Picture},
     {"text", ExpectKind::Text},
+    {"no-text", ExpectKind::NoText},
     {"state", ExpectKind::State},
     {"pref", ExpectKind::Pref},
     {"log", ExpectKind::Log},
     {"log-contains", ExpectKind::LogContains},
     {"no-log-contains", ExpectKind::NoLogContains},
+    {"logs", ExpectKind::Logs},
     {"report", ExpectKind::Report},
     {"reports", ExpectKind::Reports},
+    {"ads-shown", ExpectKind::AdsShown},
 };
+
+constexpr AdKind kAdKinds[] = {AdKind::Interstitial, AdKind::Video, AdKind::Incentive};
 
 std::optional<Command> fail(std::string& error, std::string why) {
     error = std::move(why);
@@ -99,13 +107,38 @@ std::optional<Command> parseExpect(std::string_view rest, std::string& error) {
             c.hasValue = !value.empty();
             return c;
         }
-        case ExpectKind::Reports: {
-            auto [n, path] = firstWord(arg);
+        case ExpectKind::Reports:
+        case ExpectKind::Logs:
+        case ExpectKind::AdsShown: {
+            const bool logs = c.expect == ExpectKind::Logs, ads = c.expect == ExpectKind::AdsShown;
+            const std::string what = logs ? "TEXT" : ads ? "KIND" : "PATH";
+            const std::string example = logs  ? "expect logs 1 GAMEENV失敗"
+                                        : ads ? "expect ads-shown 1 interstitial"
+                                              : "expect reports 1 /tollen/i.php";
+            auto [n, rest2] = firstWord(arg);
             auto count = wholeOf(n);
-            if (!count || *count < 0) return fail(error, "expect reports needs a count and a PATH: expect reports 1 /tollen/i.php");
-            if (path.empty()) return fail(error, "expect reports needs a PATH after the count");
+            if (!count || *count < 0) return fail(error, "expect " + std::string(word) + " needs a count and a " + what + ": " + example);
+            if (rest2.empty()) return fail(error, "expect " + std::string(word) + " needs a " + what + " after the count");
             c.count = *count;
-            c.name = std::string(path);
+            c.name = std::string(rest2);
+            if (ads) {
+                bool kind = false;
+                for (AdKind k : kAdKinds)
+                    if (rest2 == adKindName(k)) {
+                        c.adKind = k;
+                        kind = true;
+                    }
+                if (!kind) return fail(error, "expect ads-shown needs interstitial, video or incentive, not '" + c.name + "'");
+            }
+            return c;
+        }
+        case ExpectKind::Picture: {
+            // Object names may hold spaces, picture paths do not: the picture is the last word.
+            const size_t cut = arg.find_last_of(" \t");
+            if (cut == std::string_view::npos) return fail(error, "expect picture needs a NAME and a PICTURE");
+            c.name = std::string(trim(arg.substr(0, cut)));
+            c.value = std::string(arg.substr(cut + 1));
+            c.hasValue = true;
             return c;
         }
         default:
@@ -116,6 +149,15 @@ std::optional<Command> parseExpect(std::string_view rest, std::string& error) {
 }
 
 }  // namespace
+
+const char* adKindName(AdKind k) {
+    switch (k) {
+        case AdKind::Interstitial: return "interstitial";
+        case AdKind::Video: return "video";
+        case AdKind::Incentive: return "incentive";
+    }
+    return "?";
+}
 
 bool isSkippable(std::string_view line) {
     line = trim(line);
@@ -144,6 +186,20 @@ std::optional<Command> parseCommand(std::string_view line, std::string& error) {
     if (verb == "screenshot") return needsName(CommandKind::Screenshot, "a FILE");
     if (verb == "background") return noArgument(CommandKind::Background);
     if (verb == "foreground") return noArgument(CommandKind::Foreground);
+    if (verb == "open") return needsName(CommandKind::Open, "a SCENE");
+    if (verb == "move") return needsName(CommandKind::Move, "a SCENE");
+    if (verb == "restart") return noArgument(CommandKind::Restart);
+    if (verb == "set") {
+        auto [what, keyValue] = firstWord(rest);
+        if (what != "state" && what != "pref") return fail(error, "set needs state or pref: set state KEY VALUE");
+        auto [key, value] = firstWord(keyValue);
+        if (key.empty() || value.empty()) return fail(error, "set " + std::string(what) + " needs a KEY and a VALUE");
+        c.kind = what == "state" ? CommandKind::SetState : CommandKind::SetPref;
+        c.name = std::string(key);
+        c.value = std::string(value);
+        c.hasValue = true;
+        return c;
+    }
     if (verb == "help") return noArgument(CommandKind::Help);
     if (verb == "quit" || verb == "exit") return noArgument(CommandKind::Quit);
     if (verb == "wait") {
@@ -192,25 +248,42 @@ const char* helpText() {
   expect scene NAME      a scene of that name or path is loaded
   expect view NAME       the wall view shown ("Views")
   expect closeup NAME    the top close-up ("UpViews"); expect closeup none: no close-up
-  expect front NAME      the front layer's view ("UIViews")
+  expect front NAME      the front layer's view ("UIViews"); expect front none: none shown
   expect item ITEM       the item box holds ITEM;  expect no-item ITEM: it does not
   expect selected ITEM   the item selected in the box; expect selected none: nothing selected
   expect tappable NAME   a press reaches NAME now
+  expect untappable NAME a NAME is shown but no press reaches it (a locked button)
   expect hidden NAME     no NAME can be pressed or is seen (absent, inactive, off the canvas,
                          undrawn or covered)
-  expect text FRAGMENT   a text shown holds FRAGMENT
+  expect shown NAME      a NAME is seen (the opposite of hidden), tappable or not
+  expect picture NAME PICTURE
+                         the active NAME shows PICTURE (e.g. Images/Stage/ui/btn_hint_1)
+  expect text FRAGMENT   a text shown holds FRAGMENT (\n in FRAGMENT stands for a line break)
+  expect no-text FRAGMENT      no text shown holds FRAGMENT
   expect state KEY VALUE the saved state's value of KEY (the rest of the line is the value);
                          without VALUE: KEY is absent
   expect pref KEY VALUE  the same for the preferences store
   expect log TEXT        some log line is exactly TEXT
   expect log-contains TEXT     some log line holds TEXT
   expect no-log-contains TEXT  no log line holds TEXT
+  expect logs N TEXT     exactly N log lines are TEXT
   expect report PATH     the house server this player started got at least one report of PATH
                          (a PATH with "?" is compared with the whole request line)
   expect reports N PATH  exactly N such reports
+  expect ads-shown N interstitial|video|incentive
+                         exactly N interstitials, rewarded videos (either network) or web
+                         incentive pages were asked to show since the game (re)started
   screenshot FILE        write the screen as PNG
   help                   this text
   quit                   leave
+  restart                tear the game down and start it again on the same data folder, as a
+                         new launch: unsaved preferences are lost, the log starts empty, the
+                         house server and its reports stay
+Testing aids (they reach past the game to set up a case):
+  set state KEY VALUE    write a saved state value (the saved game must be loaded)
+  set pref KEY VALUE     write a preference as text and save the store
+  open SCENE             load a scene additively, e.g. open select over the title
+  move SCENE             a scene move, as the game makes them, e.g. move teststage
 After each command that moves the game, frames run until every sequence the command started has
 ended or waits on the player (an ad awaiting its answer, a page awaiting its message), for at
 most 30 s of game time.

@@ -17,6 +17,12 @@ enum class CommandKind {
     Page,
     Expect,
     Screenshot,
+    // Testing aids: they reach past the game to set up a case.
+    SetState,  // set state KEY VALUE: a saved state value, written through
+    SetPref,   // set pref KEY VALUE: a preference (text), saved at once
+    Open,      // open SCENE: an additive scene load
+    Move,      // move SCENE: a scene move, as the game makes them
+    Restart,   // the game torn down and started again on the same data folder
     Help,
     Quit,
 };
@@ -30,16 +36,27 @@ enum class ExpectKind {
     NoItem,         // not in the item box
     Selected,       // the selected item, or none
     Tappable,
+    Untappable,     // shown, but no press reaches it
     Hidden,
+    Shown,          // seen: on the canvas, drawn, not covered (tappable or not)
+    Picture,        // the picture an object shows
     Text,           // a shown text holding the fragment
+    NoText,         // no shown text holds the fragment
     State,          // a saved state value; without a value: the key is absent
     Pref,           // a preference; without a value: the key is absent
     Log,            // a log line, whole
     LogContains,    // a log line holding the fragment
     NoLogContains,  // no log line holds the fragment
+    Logs,           // exactly N log lines are the text
     Report,         // at least one house-server report of that path (or whole line)
     Reports,        // exactly N reports of that path (or whole line)
+    AdsShown,       // exactly N ads of a kind were asked to show
 };
+
+// The ads `expect ads-shown` counts: interstitials and rewarded videos of either network, and the
+// web incentive page.
+enum class AdKind { Interstitial, Video, Incentive };
+const char* adKindName(AdKind k);  // "interstitial", "video", "incentive"
 
 enum class AdAnswer { Complete, Skip, Error, None };
 
@@ -47,11 +64,13 @@ struct Command {
     CommandKind kind = CommandKind::Screen;
     ExpectKind expect = ExpectKind::Scene;
     AdAnswer ad = AdAnswer::Complete;
+    AdKind adKind = AdKind::Interstitial;
     std::string name;   // what the command is about: an object, an item, a file, a message, a key
-    std::string value;  // expect state/pref: the value (empty with hasValue false: absent)
+    std::string value;  // expect state/pref, set: the value (expect: empty with hasValue false: absent);
+                        // expect picture: the picture
     bool hasValue = false;
     double seconds = 0;
-    long count = 0;     // frames N, expect reports N
+    long count = 0;     // frames N, expect logs/reports/ads-shown N
 };
 
 // True for a line a script skips: blank, or a comment starting with "#".

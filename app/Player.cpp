@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "framework/env/GameEnv.h"
 #include "framework/items/ItemBox.h"
 #include "framework/state/GameStat.h"
 #include "framework/view/GameViews.h"
@@ -219,7 +220,7 @@ Outcome Player::expect(const Command& c) const {
             const char* manager = c.expect == ExpectKind::View ? kWallViews : kFrontViews;
             auto* v = componentOn<GameViews>(engine_, manager);
             if (!v) return failed(std::string("no views \"") + manager + "\" are shown");
-            if (v->現在のview名 == n) return {};
+            if (v->現在のview名 == n || (n == "none" && v->現在のview名.empty())) return {};
             return failed("the view of " + std::string(manager) + " is " + orNone(v->現在のview名) + ", not " + n);
         }
         case ExpectKind::Closeup: {
@@ -252,6 +253,29 @@ Outcome Player::expect(const Command& c) const {
             if (candidates.empty()) return failed(n + " cannot be tapped: " + (engine_.findAny(n) ? "hidden" : "no such object"));
             return failed(n + " cannot be tapped: " + engine_.check(*candidates.front()).reason);
         }
+        case ExpectKind::Untappable:
+        case ExpectKind::Shown: {
+            auto candidates = named(n);
+            if (candidates.empty()) return failed("no " + n + " is shown: no such object");
+            bool shown = false;
+            std::string why;
+            for (auto* e : candidates) {
+                platform::TapResult r = engine_.check(*e);
+                if (r.ok && c.expect == ExpectKind::Untappable) return failed(n + " can be tapped");
+                if (r.ok || r.reason == "not tappable") shown = true;
+                else if (why.empty()) why = r.reason;
+            }
+            if (shown) return {};
+            return failed("no " + n + " is shown: " + why);
+        }
+        case ExpectKind::Picture: {
+            Element* e = engine_.findActive(n);
+            if (!e) return failed("no active " + n + (engine_.findAny(n) ? " (it is inactive)" : ": no such object"));
+            auto* image = e->getComponent<platform::Image>();
+            const std::string shows = image && image->sprite ? image->sprite->path : "no picture";
+            if (shows == c.value) return {};
+            return failed(n + " shows " + shows + ", not " + c.value);
+        }
         case ExpectKind::Hidden:
             for (auto* e : named(n)) {
                 platform::TapResult r = engine_.check(*e);
@@ -259,10 +283,15 @@ Outcome Player::expect(const Command& c) const {
                 if (r.reason == "not tappable") return failed(n + " is shown");
             }
             return {};
-        case ExpectKind::Text: {
+        case ExpectKind::Text:
+        case ExpectKind::NoText: {
+            // A script line cannot hold a line break: "\n" stands for one, as `screen` prints it.
             auto texts = shownTexts(engine_);
+            const bool want = c.expect == ExpectKind::Text;
             for (auto& t : texts)
-                if (t.second.find(n) != std::string::npos) return {};
+                if (t.second.find(n) != std::string::npos || oneLine(t.second).find(n) != std::string::npos)
+                    return want ? Outcome{} : failed("a text shown holds " + n + ": " + t.first + ": " + oneLine(t.second));
+            if (!want) return {};
             std::vector<std::string> all;
             for (auto& t : texts) all.push_back(oneLine(t.second));
             return failed("no text shown holds " + n + " (shown: " + orNone(joined(all, " | ")) + ")");
@@ -297,6 +326,16 @@ Outcome Player::expect(const Command& c) const {
             for (auto& r : platform::Log::records())
                 if (r.text.find(n) != std::string::npos) return failed("a log line holds " + n + ": " + r.text);
             return {};
+        case ExpectKind::Logs: {
+            const size_t count = platform::Log::count(n);
+            if (count == static_cast<size_t>(c.count)) return {};
+            return failed(std::to_string(count) + " log lines are " + n + ", not " + std::to_string(c.count));
+        }
+        case ExpectKind::AdsShown: {
+            const long count = ads_.shows(c.adKind);
+            if (count == c.count) return {};
+            return failed(std::to_string(count) + " " + adKindName(c.adKind) + " ads were shown, not " + std::to_string(c.count));
+        }
         case ExpectKind::Report:
         case ExpectKind::Reports: {
             if (!reports) return failed("reports are known only for the house server the player starts itself");
@@ -358,13 +397,42 @@ Outcome Player::run(const Command& c, std::ostream& out) {
         case CommandKind::Screenshot:
             if (!platform::captureScreenToFile(engine_, c.name)) return failed("the screenshot " + c.name + " could not be written");
             return {};
+        case CommandKind::SetState:
+            if (!GameStat::instance) return failed("no saved state (GameStat) is loaded");
+            try {
+                GameStat::set値(c.name, c.value);
+            } catch (const std::exception& e) {
+                return failed("state " + c.name + " could not be written: " + e.what());
+            }
+            return {};
+        case CommandKind::SetPref:
+            try {
+                platform::Prefs::setString(c.name, c.value);
+                platform::Prefs::save();
+            } catch (const std::exception& e) {
+                return failed("pref " + c.name + " could not be written: " + e.what());
+            }
+            return {};
+        case CommandKind::Open:
+        case CommandKind::Move:
+            if (!engine_.findEntry(c.name)) return failed("no scene " + c.name + " in the build list");
+            if (c.kind == CommandKind::Open) com::zelkora::GameEnv::シーン追加(c.name);
+            else com::zelkora::GameEnv::シーン移動(c.name);
+            return settled(true);
+        case CommandKind::Restart: {
+            Outcome o;
+            o.restart = true;
+            return o;
+        }
         case CommandKind::Help: out << helpText(); return {};
         case CommandKind::Quit: return {true, "", true};
     }
     return failed("unknown command");
 }
 
-int runScript(Player& player, std::istream& script, const std::string& label, std::ostream& out, std::ostream& err) {
+int runScript(Player& player, std::istream& script, const std::string& label, std::ostream& out, std::ostream& err,
+              const Restarter& restart) {
+    Player* current = &player;
     std::string line;
     int number = 0;
     while (std::getline(script, line)) {
@@ -377,7 +445,12 @@ int runScript(Player& player, std::istream& script, const std::string& label, st
             return 1;
         }
         out << "> " << oneLine(line) << "\n";
-        Outcome o = player.run(*c, out);
+        Outcome o = current->run(*c, out);
+        if (o.ok && o.restart) {
+            std::ostringstream why;
+            current = restart ? restart(why) : nullptr;
+            if (!current) o = failed(restart ? why.str() : "restart is not available here");
+        }
         out.flush();
         if (!o.ok) {
             err << label << ":" << number << ": " << oneLine(line) << ": " << o.reason << "\n";
@@ -388,7 +461,8 @@ int runScript(Player& player, std::istream& script, const std::string& label, st
     return 0;
 }
 
-int runInteractive(Player& player, std::istream& in, std::ostream& out, bool prompt) {
+int runInteractive(Player& player, std::istream& in, std::ostream& out, bool prompt, const Restarter& restart) {
+    Player* current = &player;
     std::string line;
     for (;;) {
         if (prompt) out << "rumowana> " << std::flush;
@@ -400,7 +474,18 @@ int runInteractive(Player& player, std::istream& in, std::ostream& out, bool pro
             out << "error: " << why << "\n";
             continue;
         }
-        Outcome o = player.run(*c, out);
+        Outcome o = current->run(*c, out);
+        if (o.ok && o.restart) {
+            std::ostringstream why;
+            Player* next = restart ? restart(why) : nullptr;
+            // Without a game to go on with, the terminal has nothing left to drive.
+            if (!next) {
+                out << "error: " << (restart ? why.str() : "restart is not available here") << "\n";
+                if (restart) return 1;
+                continue;
+            }
+            current = next;
+        }
         if (!o.ok) out << "error: " << o.reason << "\n";
         if (o.quit) break;
     }

@@ -24,6 +24,7 @@ struct Outcome {
     bool ok = true;
     std::string reason;  // why the command could not be done
     bool quit = false;
+    bool restart = false;  // the game is to be torn down and started again
 };
 
 // How frames ran after a command.
@@ -67,13 +68,19 @@ private:
     std::shared_ptr<bool> sceneLoaded_ = std::make_shared<bool>(false);
 };
 
+// Tears the game down and starts it again; the new player, or null when it could not start (the
+// reason written to the stream).
+using Restarter = std::function<Player*(std::ostream& out)>;
+
 // Runs a script: one command a line, skipping blank lines and comments. Echoes each command and
 // what it prints to `out`; stops at the first command that cannot be done, naming the line on
-// `err`. Returns the exit status: 0 done (or quit), 1 a command failed.
-int runScript(Player& player, std::istream& script, const std::string& label, std::ostream& out, std::ostream& err);
+// `err`. Returns the exit status: 0 done (or quit), 1 a command failed. Without a restarter,
+// `restart` cannot be done.
+int runScript(Player& player, std::istream& script, const std::string& label, std::ostream& out, std::ostream& err,
+              const Restarter& restart = {});
 
 // Reads commands until the end of input or quit; a command that cannot be done is reported and
 // the next one is read.
-int runInteractive(Player& player, std::istream& in, std::ostream& out, bool prompt);
+int runInteractive(Player& player, std::istream& in, std::ostream& out, bool prompt, const Restarter& restart = {});
 
 }  // namespace rumowana

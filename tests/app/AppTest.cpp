@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
@@ -29,6 +30,11 @@ TEST(PlayerOptions, EachOptionAndItsValue) {
     EXPECT_TRUE(o->log);
     EXPECT_EQ(o->seed, 7u);
     EXPECT_FALSE(o->help);
+    auto more = parseOptions({"--documents", "docs/empty", "--scenes", "scenes", "--ad-draw", "99"}, error);
+    ASSERT_TRUE(more) << error;
+    EXPECT_EQ(more->documents, "docs/empty");
+    EXPECT_EQ(more->scenes, "scenes");
+    EXPECT_EQ(more->adDraw, 99);
     auto h = parseOptions({"--help"}, error);
     ASSERT_TRUE(h);
     EXPECT_TRUE(h->help);
@@ -45,6 +51,10 @@ TEST(PlayerOptions, BadArgumentsSayWhy) {
         {{"--seed", "-1"}, "--seed needs a whole number, not -1"},
         {{"--fast"}, "unknown option --fast"},
         {{"walk.txt"}, "unknown option walk.txt"},
+        {{"--ad-draw", "100"}, "--ad-draw needs a whole number from 0 to 99, not 100"},
+        {{"--ad-draw", "-1"}, "--ad-draw needs a whole number from 0 to 99, not -1"},
+        {{"--scenes"}, "--scenes needs a value"},
+        {{"--documents", "d", "--server", "http://h:1/"}, "--documents is for the house server the player starts; it cannot go with --server"},
     };
     for (auto& [args, why] : cases) {
         std::string error;
@@ -132,6 +142,49 @@ TEST_F(PlayerRun, AnotherServerIsUsedAsGiven) {
     EXPECT_EQ(play(o, "expect scene boot\nexpect report /tollen/i.php\n"), 1);
     EXPECT_NE(err.str().find("reports are known only for the house server the player starts itself"), std::string::npos) << err.str();
     EXPECT_EQ(platform::Settings::get("server"), "http://127.0.0.1:9/");
+}
+
+TEST_F(PlayerRun, ExtraScenesJoinTheBuildListAndAreFoundFirst) {
+    const fs::path extra = assets.path() / "extra";
+    fs::create_directories(extra);
+    std::ofstream(extra / "build.xml") << R"(<build><scene name="room" path="tests/room"/></build>)";
+    fs::create_directories(extra / "tests");
+    std::ofstream(extra / "tests" / "room.xml") << R"(<scene><canvas name="C"><button name="door" w="100" h="100"/></canvas></scene>)";
+    // In the folder it stands in for the game's own start scene.
+    std::ofstream(extra / "boot.xml") << R"(<scene><canvas name="C"><button name="other" w="100" h="100"/></canvas></scene>)";
+    Options o;
+    o.data = data.path().string();
+    o.scenes = extra.string();
+    EXPECT_EQ(play(o, "expect tappable other\nmove room\nexpect scene room\nexpect tappable door\n"), 0) << err.str();
+
+    std::ofstream(extra / "build.xml") << R"(<build><scene name="boot" path="tests/boot"/></build>)";
+    EXPECT_EQ(play(o, "screen\n"), 1);
+    EXPECT_EQ(err.str(), "rumowana: the extra scene boot (tests/boot) is in the game's build list already\n");
+    fs::remove(extra / "build.xml");
+    EXPECT_EQ(play(o, "screen\n"), 1);
+    EXPECT_EQ(err.str(), "rumowana: --scenes " + extra.string() + " holds no build.xml\n");
+}
+
+TEST_F(PlayerRun, FoldersThatAreNoneAreRefused) {
+    for (const char* option : {"--documents", "--scenes"}) {
+        Options o;
+        o.data = data.path().string();
+        const std::string missing = (assets.path() / "missing").string();
+        (std::string(option) == "--documents" ? o.documents : o.scenes) = missing;
+        EXPECT_EQ(play(o, "screen\n"), 1);
+        EXPECT_EQ(err.str(), "rumowana: " + std::string(option) + " " + missing + " is not a folder\n");
+    }
+}
+
+TEST_F(PlayerRun, ARestartStartsAgainOnTheSameDataWithAFreshLog) {
+    Options o;
+    o.data = data.path().string();
+    platform::Log::info("before the restart");
+    EXPECT_EQ(play(o, "set pref kept yes\nexpect log before the restart\nrestart\nexpect scene boot\n"
+                      "expect pref kept yes\nexpect no-log-contains before the restart\nrestart\nexpect tappable start\n"),
+              0)
+        << err.str();
+    EXPECT_EQ(out.str().find("error"), std::string::npos) << out.str();
 }
 
 TEST_F(PlayerRun, WhatCannotStartIsReported) {

@@ -26,6 +26,9 @@ TEST(CommandParsing, NamesAreTheRestOfTheLine) {
         {"foreground\r", CommandKind::Foreground},
         {"help", CommandKind::Help},
         {"quit", CommandKind::Quit},
+        {"open select", CommandKind::Open, "select"},
+        {"move  MyGameAsset/Scene/ui ", CommandKind::Move, "MyGameAsset/Scene/ui"},
+        {"restart", CommandKind::Restart},
     };
     for (const Good& g : cases) {
         SCOPED_TRACE(g.line);
@@ -86,6 +89,63 @@ TEST(CommandParsing, ExpectationsSplitKeyAndValueOnlyForStateAndPref) {
     EXPECT_EQ(r->name, "/tollen/i.php");
 }
 
+TEST(CommandParsing, SetTakesAStoreAKeyAndTheRestAsValue) {
+    struct Case {
+        const char* line;
+        CommandKind kind;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"set state 最終クリア 3", CommandKind::SetState, "最終クリア", "3"},
+        {"set pref 広告報酬発生  yes ", CommandKind::SetPref, "広告報酬発生", "yes"},
+        {"set state 場所 PC室 の 奥", CommandKind::SetState, "場所", "PC室 の 奥"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        std::string error;
+        auto c = parseCommand(k.line, error);
+        ASSERT_TRUE(c) << error;
+        EXPECT_EQ(c->kind, k.kind);
+        EXPECT_EQ(c->name, k.key);
+        EXPECT_EQ(c->value, k.value);
+    }
+}
+
+TEST(CommandParsing, CountedExpectationsAndPictures) {
+    std::string error;
+    auto logs = parseCommand("expect logs 1 ローディングに失敗した。 アプリ", error);
+    ASSERT_TRUE(logs) << error;
+    EXPECT_EQ(logs->expect, ExpectKind::Logs);
+    EXPECT_EQ(logs->count, 1);
+    EXPECT_EQ(logs->name, "ローディングに失敗した。 アプリ");
+
+    const std::pair<const char*, AdKind> kinds[] = {{"expect ads-shown 0 interstitial", AdKind::Interstitial},
+                                                    {"expect ads-shown 2 video", AdKind::Video},
+                                                    {"expect ads-shown 1 incentive", AdKind::Incentive}};
+    for (auto& [line, kind] : kinds) {
+        auto a = parseCommand(line, error);
+        ASSERT_TRUE(a) << line << ": " << error;
+        EXPECT_EQ(a->expect, ExpectKind::AdsShown);
+        EXPECT_EQ(a->adKind, kind) << line;
+    }
+
+    // The picture is the last word; the object's name may hold spaces.
+    auto p = parseCommand("expect picture 透明_door 01  Images/Stage/ui/btn_hint_1", error);
+    ASSERT_TRUE(p) << error;
+    EXPECT_EQ(p->expect, ExpectKind::Picture);
+    EXPECT_EQ(p->name, "透明_door 01");
+    EXPECT_EQ(p->value, "Images/Stage/ui/btn_hint_1");
+
+    for (auto [line, kind] : {std::pair{"expect untappable st5", ExpectKind::Untappable},
+                              std::pair{"expect shown st3clear", ExpectKind::Shown},
+                              std::pair{"expect no-text 再生が", ExpectKind::NoText}}) {
+        auto c = parseCommand(line, error);
+        ASSERT_TRUE(c) << line;
+        EXPECT_EQ(c->expect, kind) << line;
+    }
+}
+
 TEST(CommandParsing, BadLinesSayWhy) {
     const std::pair<const char*, const char*> cases[] = {
         {"jump", "unknown command 'jump'"},
@@ -106,6 +166,17 @@ TEST(CommandParsing, BadLinesSayWhy) {
         {"expect state", "expect state needs a KEY"},
         {"expect reports x /tollen/i.php", "expect reports needs a count"},
         {"expect reports 1", "expect reports needs a PATH"},
+        {"expect logs GAMEENV失敗", "expect logs needs a count and a TEXT"},
+        {"expect ads-shown 1", "expect ads-shown needs a KIND"},
+        {"expect ads-shown 1 banner", "expect ads-shown needs interstitial, video or incentive, not 'banner'"},
+        {"expect picture ヒントボタン", "expect picture needs a NAME and a PICTURE"},
+        {"set", "set needs state or pref"},
+        {"set colour red 1", "set needs state or pref"},
+        {"set state 最終クリア", "set state needs a KEY and a VALUE"},
+        {"set pref", "set pref needs a KEY and a VALUE"},
+        {"open", "open needs a SCENE"},
+        {"move", "move needs a SCENE"},
+        {"restart now", "restart takes no argument"},
     };
     for (auto& [line, why] : cases) {
         SCOPED_TRACE(line);
@@ -127,7 +198,9 @@ TEST(CommandParsing, HelpNamesEveryCommandAndExpectation) {
                              "expect front", "expect item", "expect no-item", "expect selected", "expect tappable",
                              "expect hidden", "expect text", "expect state", "expect pref", "expect log TEXT",
                              "expect log-contains", "expect no-log-contains", "expect report PATH", "expect reports N",
-                             "screenshot FILE", "help", "quit"})
+                             "screenshot FILE", "help", "quit", "expect untappable", "expect shown",
+                             "expect picture NAME PICTURE", "expect no-text", "expect logs N", "expect ads-shown N",
+                             "restart", "set state KEY VALUE", "set pref KEY VALUE", "open SCENE", "move SCENE"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

@@ -287,6 +287,7 @@ TEST_F(PlayerTest, Expectations) {
     Prefs::setInt("count", 3);
     GameStat::set値("最終クリア", "2");
     Log::info("hello world");
+    engine.findActive("枠通常")->getComponent<Image>()->sprite = Sprite{"Images/Stage/ui/btn_hint_1", {}, {}};
     player.reports = [] {
         return std::vector<tools::HouseReport>{{"/tollen/i.php", "os=android&u=1", {}}, {"/tollen/stage.php", "st=1", {}}};
     };
@@ -315,6 +316,22 @@ TEST_F(PlayerTest, Expectations) {
         {"expect hidden label", "label is shown"},
         {"expect text 扉が", ""},
         {"expect text 窓", "no text shown holds 窓 (shown: 扉が\\nある)"},
+        {"expect text 扉が\\nある", ""},
+        {"expect no-text 窓", ""},
+        {"expect no-text ある", "a text shown holds ある: label: 扉が\\nある"},
+        {"expect untappable label", ""},
+        {"expect untappable opener", "opener can be tapped"},
+        {"expect untappable dial", "no dial is shown: off the canvas"},
+        {"expect shown label", ""},
+        {"expect shown opener", ""},
+        {"expect shown dial", "no dial is shown: off the canvas"},
+        {"expect shown nothing", "no nothing is shown: no such object"},
+        {"expect picture 枠通常 Images/Stage/ui/btn_hint_1", ""},
+        {"expect picture 枠通常 Images/Stage/ui/btn_hint_2", "枠通常 shows Images/Stage/ui/btn_hint_1, not Images/Stage/ui/btn_hint_2"},
+        {"expect picture label Images/Stage/ui/btn_hint_1", "label shows no picture, not Images/Stage/ui/btn_hint_1"},
+        {"expect picture アイテム画像 x", "アイテム画像 shows no picture, not x"},
+        {"expect picture nothing x", "no active nothing: no such object"},
+        {"expect view none", "the view of Views is 壁1, not none"},
         {"expect state 最終クリア 2", ""},
         {"expect state 最終クリア 3", "state 最終クリア is \"2\", not \"3\""},
         {"expect state ヒント", ""},
@@ -327,6 +344,9 @@ TEST_F(PlayerTest, Expectations) {
         {"expect log-contains lo wo", ""},
         {"expect no-log-contains lo wo", "a log line holds lo wo: hello world"},
         {"expect no-log-contains goodbye", ""},
+        {"expect logs 1 hello world", ""},
+        {"expect logs 0 goodbye", ""},
+        {"expect logs 2 hello world", "1 log lines are hello world, not 2"},
         {"expect report /tollen/i.php", ""},
         {"expect report /tollen/i.php?os=android&u=1", ""},
         {"expect report /tollen/i.php?os=ios", "0 reports of /tollen/i.php?os=ios (reports: /tollen/i.php?os=android&u=1, /tollen/stage.php?st=1)"},
@@ -357,6 +377,70 @@ TEST_F(PlayerTest, AnArmedAnswerIsTakenByTheNextShowOnly) {
     EXPECT_EQ(run("tap watch"), "");
     EXPECT_EQ(run("tap watch"), "");  // unarmed again: the stand-in's own answer
     EXPECT_EQ(g_trail, (std::vector<std::string>{"skipped", "rewarded"}));
+}
+
+TEST_F(PlayerTest, AdsShownAreCountedByKindWhateverTheyAnswer) {
+    EXPECT_EQ(run("expect ads-shown 0 video"), "");
+    EXPECT_EQ(run("ad skip"), "");
+    EXPECT_EQ(run("tap watch"), "");
+    EXPECT_EQ(run("tap watch"), "");
+    IronSourceSdk::showInterstitial();
+    EXPECT_EQ(run("frames 1"), "");
+    EXPECT_EQ(run("expect ads-shown 2 video"), "");
+    EXPECT_EQ(run("expect ads-shown 1 interstitial"), "");
+    EXPECT_EQ(run("expect ads-shown 1 incentive"), "0 incentive ads were shown, not 1");
+}
+
+TEST_F(PlayerTest, SetWritesTheSavedStateAndThePreferencesThrough) {
+    EXPECT_EQ(run("set state 最終クリア 4"), "");
+    EXPECT_EQ(GameStat::get値("最終クリア", ""), "4");
+    EXPECT_EQ(run("set pref 広告報酬発生 yes"), "");
+    // What is on the device, not only in memory.
+    PrefsStore disk(data.path() / "playerprefs.xml");
+    EXPECT_EQ(disk.getString("広告報酬発生"), "yes");
+    EXPECT_TRUE(disk.hasKey(GameStat::stateKey(0)));
+
+    engine.destroy(*engine.findActive("GameStat"));
+    engine.step();
+    EXPECT_EQ(run("set state 最終クリア 5"), "no saved state (GameStat) is loaded");
+}
+
+TEST_F(PlayerTest, OpenLoadsAdditivelyAndMoveReplaces) {
+    EXPECT_EQ(run("open st0"), "no scene st0 in the build list");
+    EXPECT_EQ(run("open next"), "");
+    EXPECT_EQ(g_trail, std::vector<std::string>{"started"}) << "the opened scene's first frames ran";
+    EXPECT_TRUE(engine.sceneByName("room"));
+    EXPECT_TRUE(engine.sceneByName("next"));
+    EXPECT_EQ(run("move room"), "");
+    EXPECT_TRUE(engine.sceneByName("room"));
+    EXPECT_FALSE(engine.sceneByName("next"));
+}
+
+TEST_F(PlayerTest, ARestartHandsTheRestOfTheScriptToTheNewPlayer) {
+    Player relaunched{engine};
+    relaunched.reports = [] { return std::vector<tools::HouseReport>{{"/tollen/i.php", "", {}}}; };
+    int restarts = 0;
+    Restarter restart = [&](std::ostream&) {
+        ++restarts;
+        return &relaunched;
+    };
+    std::ostringstream out, err;
+    std::istringstream script("restart\nexpect report /tollen/i.php\n");
+    EXPECT_EQ(runScript(player, script, "walk.txt", out, err, restart), 0) << err.str();
+    EXPECT_EQ(restarts, 1);
+
+    Restarter broken = [](std::ostream& why) -> Player* {
+        why << "the start scene could not be loaded";
+        return nullptr;
+    };
+    std::istringstream again("restart\nscreen\n");
+    EXPECT_EQ(runScript(player, again, "walk.txt", out, err, broken), 1);
+    EXPECT_EQ(err.str(), "walk.txt:1: restart: the start scene could not be loaded\n");
+
+    err.str("");
+    std::istringstream alone("restart\n");
+    EXPECT_EQ(runScript(player, alone, "walk.txt", out, err), 1);
+    EXPECT_EQ(err.str(), "walk.txt:1: restart: restart is not available here\n");
 }
 
 TEST_F(PlayerTest, PageMessagesGoToTheShownPage) {

@@ -75,11 +75,17 @@ struct HouseServer::Impl {
     std::vector<HouseReport> reports;
     std::function<void(const HouseReport&)> sink;
 
-    void serveDocument(const char* name, httplib::Response& res) const {
-        auto text = platform::readFile(documents / name);
+    // "c" serves c.raw as it stands when the folder holds one (a broken reply for the game's
+    // failure paths), else c.xml enciphered.
+    void serveDocument(const std::string& stem, httplib::Response& res) const {
+        if (auto raw = platform::readFile(documents / (stem + ".raw"))) {
+            res.set_content(*raw, "text/plain");
+            return;
+        }
+        auto text = platform::readFile(documents / (stem + ".xml"));
         if (!text) {
             res.status = 500;
-            res.set_content(std::string("missing document ") + name + "\n", "text/plain");
+            res.set_content("missing document " + stem + ".xml\n", "text/plain");
             return;
         }
         res.set_content(com::zelkora::Crypt::encrypt(*text, key, iv), "text/plain");
@@ -116,8 +122,8 @@ int HouseServer::start(int port) {
         throw std::runtime_error("house server: cipher_key and cipher_iv must be set, 32 characters each");
 
     auto server = std::make_unique<httplib::Server>();
-    server->Get("/tollen/c.php", [&m](const httplib::Request&, httplib::Response& res) { m.serveDocument("c.xml", res); });
-    server->Get("/tollen/h.php", [&m](const httplib::Request&, httplib::Response& res) { m.serveDocument("h.xml", res); });
+    server->Get("/tollen/c.php", [&m](const httplib::Request&, httplib::Response& res) { m.serveDocument("c", res); });
+    server->Get("/tollen/h.php", [&m](const httplib::Request&, httplib::Response& res) { m.serveDocument("h", res); });
     server->Get("/tollen/i.php", [&m](const httplib::Request& req, httplib::Response& res) { m.record(req, res); });
     server->Get("/tollen/stage.php", [&m](const httplib::Request& req, httplib::Response& res) { m.record(req, res); });
 

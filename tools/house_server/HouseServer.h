@@ -18,11 +18,12 @@ struct HouseReport {
 
 // The maker's house server on loopback: answers the configuration ("/tollen/c.php") and the hint document
 // ("/tollen/h.php") enciphered with the shared pair, read from the documents folder at every request so
-// edits show at once; records "/tollen/i.php" and "/tollen/stage.php" and answers "ok"; 404 otherwise.
+// edits show at once; a "c.raw" or "h.raw" there is served verbatim instead (for broken replies);
+// records "/tollen/i.php" and "/tollen/stage.php" and answers "ok"; 404 otherwise.
 class HouseServer {
 public:
     struct Options {
-        std::filesystem::path documents;  // holds c.xml and h.xml; empty: Paths::assetsFolder() / "server"
+        std::filesystem::path documents;  // holds c.xml and h.xml (or c.raw, h.raw); empty: Paths::assetsFolder() / "server"
         std::string key, iv;              // empty: the settings "cipher_key" and "cipher_iv" at start()
     };
 
