@@ -471,30 +471,30 @@ void Engine::destroyElementNow(Element& e) {
 // ---------------------------------------------------------------- input
 
 namespace {
-struct Candidate {
-    Graphic* graphic;
+struct Ranked {
+    DrawnGraphic drawn;
     std::tuple<int, int, int> order;  // canvas sorting order, scene, hierarchy
 };
 
-void collectHits(Element& e, std::optional<Placement> place, Vec2 p, int sceneIndex, int& counter,
-                 std::optional<Candidate>& best, const Element* onlyUnder) {
+void collectDrawn(Element& e, std::optional<Placement> place, Vec2 space, int sceneIndex, int& counter,
+                  std::vector<Ranked>& out) {
     if (!e.activeSelf()) return;
     if (auto* c = e.getComponent<Canvas>()) {
-        if (!place) place = Placement{c, c->rect()};
-        else place->canvas = c;
+        if (!place) {
+            place = Placement{c, c->rect()};
+            space = c->designSize();
+        } else {
+            place->canvas = c;  // a nested canvas lies in its parent's space, as placementOf has it
+            if (auto* r = e.getComponent<RectLayout>()) place->rect = r->rectIn(place->rect);
+        }
     } else if (place) {
         if (auto* r = e.getComponent<RectLayout>()) place->rect = r->rectIn(place->rect);
     }
     const int order = counter++;
-    if (place && (!onlyUnder || e.isDescendantOf(*onlyUnder)) && place->rect.contains(p)) {
-        for (auto* g : e.getComponents<Graphic>()) {
-            if (!g->drawn() || !g->hitTest) continue;
-            Candidate cand{g, {place->canvas->sortingOrder, sceneIndex, order}};
-            if (!best || cand.order >= best->order) best = cand;
-        }
-    }
-    for (size_t i = 0; i < e.children().size(); ++i)
-        collectHits(*e.children()[i], place, p, sceneIndex, counter, best, onlyUnder);
+    if (place)
+        for (auto* g : e.getComponents<Graphic>())
+            if (g->drawn()) out.push_back({{g, place->canvas, place->rect, space}, {place->canvas->sortingOrder, sceneIndex, order}});
+    for (size_t i = 0; i < e.children().size(); ++i) collectDrawn(*e.children()[i], place, space, sceneIndex, counter, out);
 }
 
 bool anyDrawn(const Element& e) {
@@ -502,20 +502,36 @@ bool anyDrawn(const Element& e) {
         if (g->drawn()) return true;
     return false;
 }
+
+bool takesPress(const DrawnGraphic& d, Vec2 p) { return d.graphic->hitTest && d.rect.contains(p); }
 }  // namespace
 
-HitResult Engine::hitTest(Vec2 p) const {
-    std::optional<Candidate> best;
+std::vector<DrawnGraphic> Engine::drawOrder() const {
+    std::vector<Ranked> ranked;
     int sceneIndex = 0;
     for (auto* s : loadedScenes()) {
         int counter = 0;
-        for (auto& r : s->roots()) collectHits(*r, std::nullopt, p, sceneIndex, counter, best, nullptr);
+        for (auto& r : s->roots()) collectDrawn(*r, std::nullopt, {}, sceneIndex, counter, ranked);
         ++sceneIndex;
     }
+    // Equal ranks keep their walk order: the later one lies on top.
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.order < b.order; });
+    std::vector<DrawnGraphic> out;
+    out.reserve(ranked.size());
+    for (auto& r : ranked) out.push_back(r.drawn);
+    return out;
+}
+
+HitResult Engine::hitTest(Vec2 p) const {
     HitResult hit;
-    if (!best) return hit;
-    hit.graphic = best->graphic;
-    for (Element* e = &best->graphic->element(); e; e = e->parent()) {
+    const auto drawn = drawOrder();
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
+        if (takesPress(*it, p)) {
+            hit.graphic = it->graphic;
+            break;
+        }
+    if (!hit.graphic) return hit;
+    for (Element* e = &hit.graphic->element(); e; e = e->parent()) {
         for (auto* b : e->getComponents<Button>())
             if (b->enabled()) {
                 hit.button = b;
@@ -553,13 +569,8 @@ TapResult Engine::check(Element& e) const {
     Element& top = hit.graphic->element();
     if (!top.isDescendantOf(e)) {
         // Covered only if the element itself would have taken the press.
-        std::optional<Candidate> mine;
-        int sceneIndex = 0;
-        for (auto* s : loadedScenes()) {
-            int counter = 0;
-            for (auto& root : s->roots()) collectHits(*root, std::nullopt, c, sceneIndex, counter, mine, &e);
-            ++sceneIndex;
-        }
+        bool mine = false;
+        for (auto& d : drawOrder()) mine = mine || (takesPress(d, c) && d.graphic->element().isDescendantOf(e));
         r.reason = mine ? "covered by " + top.name() : "not tappable";
         return r;
     }

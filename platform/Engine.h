@@ -23,6 +23,14 @@ struct HitResult {
     Button* button = nullptr;    // nearest enabled button at or above it
 };
 
+// A drawn graphic where it lies: canvas points, y up, and the design size of its outermost canvas.
+struct DrawnGraphic {
+    Graphic* graphic = nullptr;
+    Canvas* canvas = nullptr;
+    Rect rect;
+    Vec2 space;
+};
+
 struct TapResult {
     bool ok = false;
     std::string reason;  // why a press could not reach it: hidden, not tappable, off the canvas, covered by NAME
@@ -105,6 +113,9 @@ public:
     std::vector<RunningSequence> runningSequencesSince(uint64_t serial) const;
 
     // --- input and app events
+    // Every drawn graphic of the loaded scenes, bottom first: canvas sorting order, then scene load
+    // order, then hierarchy order. The hit test and the screen capture both go by it.
+    std::vector<DrawnGraphic> drawOrder() const;
     HitResult hitTest(Vec2 canvasPoint) const;
     TapResult check(Element& e) const;  // would a press at its centre reach it?
     TapResult tap(Element& e);

@@ -19,34 +19,6 @@
 namespace platform {
 namespace {
 
-struct Item {
-    const Graphic* graphic;
-    Rect rect;   // canvas points, y up
-    Vec2 space;  // design size of the outermost canvas above it
-    std::tuple<int, int, int> order;
-};
-
-// The same walk and ranking as the hit test's, without its point and hit-test switch.
-void collect(const Element& e, std::optional<Placement> place, Vec2 space, int sceneIndex, int& counter,
-             std::vector<Item>& out) {
-    if (!e.activeSelf()) return;
-    if (auto* c = e.getComponent<Canvas>()) {
-        if (!place) {
-            place = Placement{c, c->rect()};
-            space = c->designSize();
-        } else {
-            place->canvas = c;
-        }
-    } else if (place) {
-        if (auto* r = e.getComponent<RectLayout>()) place->rect = r->rectIn(place->rect);
-    }
-    const int order = counter++;
-    if (place)
-        for (auto* g : e.getComponents<Graphic>())
-            if (g->drawn()) out.push_back({g, place->rect, space, {place->canvas->sortingOrder, sceneIndex, order}});
-    for (auto& child : e.children()) collect(*child, place, space, sceneIndex, counter, out);
-}
-
 uint8_t channel(float v) {
     if (!(v > 0)) return 0;  // NaN too
     return static_cast<uint8_t>(std::lround(std::min(v, 1.0f) * 255));
@@ -80,17 +52,7 @@ Raster captureScreen(const Engine& engine, int width, int height, const BitmapFo
                                     std::to_string(height) + " pixels");
     Raster out(width, height);
 
-    std::vector<Item> items;
-    int sceneIndex = 0;
-    for (auto* s : engine.loadedScenes()) {
-        int counter = 0;
-        for (auto& root : s->roots()) collect(*root, std::nullopt, {}, sceneIndex, counter, items);
-        ++sceneIndex;
-    }
-    // Equal ranks keep their walk order: the later one is on top, as the hit test has it.
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
-
-    for (const Item& it : items) {
+    for (const DrawnGraphic& it : engine.drawOrder()) {
         if (!(it.space.x > 0) || !(it.space.y > 0)) continue;
         const float s = std::min(width / it.space.x, height / it.space.y);
         const float ox = (width - it.space.x * s) / 2, oy = (height - it.space.y * s) / 2;
