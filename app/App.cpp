@@ -22,7 +22,7 @@
 #include "platform/Random.h"
 #include "platform/SceneFile.h"
 #include "platform/Settings.h"
-#include "shell/ShellTypes.h"
+#include "stages/StageTypes.h"
 #include "tools/house_server/HouseServer.h"
 
 namespace rumowana {
@@ -185,7 +185,7 @@ int runPlayer(const Options& options, std::istream& in, std::ostream& out, std::
 
     std::vector<platform::SceneEntry> buildList;
     try {
-        registerShellTypes();
+        registerStageTypes();  // the shell's types too
         buildList = platform::SceneFile::readBuildList(platform::SceneFile::fileOf("build"));
         if (!options.scenes.empty()) {
             registerTestStage();

@@ -200,7 +200,7 @@ TEST(ShippedServerDocumentsTest, TheConfigurationCarriesEverySettingAndFrame) {
     for (auto& c : confs) EXPECT_FALSE(XmlLoader::isGamePreference(c.first)) << c.first;
 }
 
-TEST(ShippedServerDocumentsTest, TheHintDocumentHasThreeWholeTestHints) {
+TEST(ShippedServerDocumentsTest, TheHintDocumentHasTheFirstRoomsStepsAndTheTestHints) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file((kShipped / "h.xml").c_str())) << kShipped / "h.xml";
     std::vector<std::string> ids;
@@ -209,7 +209,10 @@ TEST(ShippedServerDocumentsTest, TheHintDocumentHasThreeWholeTestHints) {
         for (const char* a : {"場所", "項目", "ヒント1", "ヒント2", "ヒント3"})
             EXPECT_STRNE(n.node().attribute(a).value(), "") << ids.back() << " " << a;
     }
-    EXPECT_EQ(ids, (std::vector<std::string>{"9001", "9002", "9003"}));
+    std::vector<std::string> expected;
+    for (int step = 1; step <= 21; ++step) expected.push_back(std::to_string(1000 + step));  // st0: 1001 .. 1021
+    for (const char* id : {"9001", "9002", "9003"}) expected.push_back(id);
+    EXPECT_EQ(ids, expected);
 }
 
 // The whole way: template, request, decipher, parse, store — as the start-up does it.

@@ -1,0 +1,496 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "framework/env/GameEnv.h"
+#include "framework/scene/SceneObject.h"
+#include "framework/state/GameStat.h"
+#include "framework/view/GameView.h"
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/Http.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Prefs.h"
+#include "platform/Resources.h"
+#include "platform/SceneFile.h"
+#include "platform/Settings.h"
+#include "platform/Ui.h"
+#include "shell/stage/gamebase.h"
+#include "stages/StageTypes.h"
+#include "stages/st0/st0.h"
+#include "stages/st0/st0DialLocks.h"
+#include "stages/st0/st0ItemUses.h"
+#include "stages/st0/st0SequenceLocks.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+using namespace stagekit;
+using com::zelkora::GameEnv;
+using com::zelkora::adv::GameStat;
+using com::zelkora::adv::SceneObject;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "rumowana-st0-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// The shipped scenes: the room as the player gets it, over the real environment and shell.
+class St0SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerStageTypes();
+        Log::clear();
+        HttpRequest::clearIssued();
+        gamebase::現在のフッター = "normal";
+        Paths::setDataFolder(data.path());
+        Prefs::open(data.path());
+        Paths::setAssetsFolder(RUMOWANA_ASSETS_DIR);
+        Resources::reload();
+        Settings::set("cipher_key", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
+        Settings::set("cipher_iv", "543210ZYXWVUTSRQPONMLKJIHGFEDCBA");
+        Settings::set("server", "http://127.0.0.1:1/");  // nobody listens: reports fail at once
+        engine.setBuildList(SceneFile::readBuildList(SceneFile::fileOf("build")));
+        SceneObject::見つからない名前を記録(true);
+        engine.loadScene("MyGameAsset/Scene/gameenv");
+        engine.step();
+        ASSERT_NE(GameEnv::instance, nullptr);
+        GameEnv::設定完了しているか = true;
+    }
+    void TearDown() override {
+        SceneObject::見つからない名前を記録(false);
+        gamebase::現在のフッター = "normal";
+        Settings::clearOverrides();
+    }
+    ~St0SceneTest() override {
+        SceneObject::キャッシュをする = false;
+        SceneObject::キャッシュリセット();
+        Prefs::close();
+        Paths::setAssetsFolder({});
+        Paths::setDataFolder({});
+        Resources::reload();
+    }
+
+    void enter(const std::vector<std::string>& flags) {
+        GameStat::allclear();
+        for (const std::string& f : flags) GameStat::set状態(f, true);
+        if (auto* p = Audio::player()) p->clearCalls();
+        // The earlier room, if any, must be gone: a scene move happens at the frame's end.
+        Handle<st0> before = room_() ? handleOf(room_()) : Handle<st0>{};
+        GameEnv::シーン移動("st0");
+        for (int i = 0; i < 20 && (before.get() || !(room_() && room_()->isSetUp())); ++i) engine.step();
+        ASSERT_EQ(before.get(), nullptr);
+        ASSERT_NE(room_(), nullptr);
+        ASSERT_TRUE(room_()->isSetUp());
+    }
+    st0* room_() const {
+        Element* e = engine.findActive("st0");
+        return e ? e->getComponent<st0>() : nullptr;
+    }
+    st0& room() const { return *room_(); }
+    gamebase& base() const { return *room().基礎; }
+
+    SceneObject* find(const std::string& name) const { return SceneObject::Find(name); }
+    bool active(const std::string& name) const {
+        auto* so = find(name);
+        return so && so->getアクティブ();
+    }
+    bool shown(const std::string& name) const {
+        auto* so = find(name);
+        return so && so->get表示可();
+    }
+    void tap(const std::string& name) {
+        const TapResult r = engine.tap(name);
+        ASSERT_TRUE(r) << name << ": " << r.reason;
+    }
+    void taps(const Strings& names) {
+        for (const std::string& n : names) {
+            tap(n);
+            engine.step();
+        }
+    }
+    std::string wall() const { return base().Views->現在のview名; }
+    std::string up() const { return base().UpViews->現在のview名; }
+    Strings box() const {
+        Strings out;
+        for (auto& c : base().itembox->boxCells)
+            if (c && !c->空()) out.push_back(c->アイテム名);
+        return out;
+    }
+    Strings played() const {
+        Strings out;
+        if (auto* p = Audio::player())
+            for (auto& c : p->calls())
+                if (c.kind == AudioCall::Play) out.push_back(c.name);
+        return out;
+    }
+    void select(const std::string& item) { base().itembox->選択中アイテム名 = item; }
+    std::string missed() const {
+        std::string s;
+        for (const std::string& n : SceneObject::見つからない名前()) s += " " + n;
+        return s;
+    }
+
+    TempFolder data;
+    Engine engine;
+};
+
+Strings allFlags() { return st0::storyOrder(); }
+
+// With the stage scripts known, every scene of the build list builds, the room's among them.
+TEST(St0SceneFile, EveryListedSceneBuildsWithTheStageScriptsKnown) {
+    registerStageTypes();
+    Paths::setAssetsFolder(RUMOWANA_ASSETS_DIR);
+    Resources::reload();
+    bool listed = false;
+    for (auto& entry : SceneFile::readBuildList(SceneFile::fileOf("build"))) {
+        listed = listed || entry.name == "st0";
+        Engine engine;
+        Scene& s = engine.createScene(entry.name);
+        EXPECT_NO_THROW(SceneFile::buildFile(s, SceneFile::fileOf(entry.path))) << entry.path;
+    }
+    EXPECT_TRUE(listed);
+    Paths::setAssetsFolder({});
+    Resources::reload();
+}
+
+// ---------------------------------------------------------------- names
+
+// Whatever the room's tables and the locks and uses it wires name must be an object of the scene.
+TEST_F(St0SceneTest, EveryNameOfTheRoomsTablesIsAnObjectOfTheScene) {
+    enter({});
+    Strings names;
+    auto add = [&](const std::string& n) {
+        if (!n.empty()) names.push_back(n);
+    };
+    for (const Move& m : st0::moves()) add(m.zone), add(m.view);
+    for (const LookCloser& l : st0::looks()) add(l.zone), add(l.closeUp);
+    for (const Reveal& r : st0::reveals()) add(r.opener), add(r.closeUp), add(r.frame), add(r.uncover), add(r.gated);
+    for (const Take& t : st0::takes()) {
+        add(t.zone), add(t.picture), add(StageScript::itemName(t.item));
+        for (auto& p : t.alsoHidden) add(p);
+    }
+    for (const Combine& c : st0::combines())
+        for (auto& x : {c.a, c.b, c.result}) add(StageScript::itemName(x));
+    const LockNaming n = LockNaming::st0();
+    for (const DialLockRow& d : st0DialLocks()) {
+        add(n.lockZone(d.lock)), add(n.closeUp(d.lock)), add(n.confirmButton(d.lock));
+        for (int dial = 1; dial <= d.dials; ++dial) {
+            add(n.dialZone(d.lock, dial));
+            for (int f : d.faces) add(n.face(d.lock, dial, f));
+        }
+        for (const LockSteps* steps : {&d.opening, &d.replay})
+            for (const LockStep& s : *steps)
+                if (s.kind != LockStep::Wait && s.kind != LockStep::Hint) add(s.name);
+    }
+    for (const SequenceLockRow& s : st0SequenceLocks()) {
+        add(n.lockZone(s.lock)), add(n.closeUp(s.lock)), add(n.errorPicture(s.lock));
+        add(s.lid), add(s.itemPicture), add(s.itemZone);
+        for (int k = 1; k <= s.buttons; ++k) add(n.buttonZone(s.lock, k)), add(n.highlight(s.lock, k));
+    }
+    for (const ItemUseRow& u : st0ItemUses::rows()) {
+        add(u.zone);
+        for (auto& z : u.alsoOff) add(z);
+        for (const UseSteps* steps : {&u.steps, &u.redraw})
+            for (const UseStep& s : *steps)
+                switch (s.kind) {
+                    case UseStep::Show: case UseStep::Hide: case UseStep::On: case UseStep::Off:
+                    case UseStep::ShowTop: case UseStep::ShowTopKeepingButton: add(s.name); break;
+                    case UseStep::Put: case UseStep::Drop: add(StageScript::itemName(s.name)); break;
+                    default: break;
+                }
+    }
+    Strings absent;
+    for (const std::string& x : names)
+        if (!find(x)) absent.push_back(x);
+    EXPECT_TRUE(absent.empty()) << absent.size() << " absent, first: " << absent.front();
+}
+
+// Every zone bound once, to a handler, and no other object is bound.
+TEST_F(St0SceneTest, SetUpBindsTheRoomsTwoHundredAndThirtyEightZones) {
+    enter({"オープニング終了"});
+    const Strings& bound = room().boundZones();
+    EXPECT_EQ(bound.size(), 238u);
+    EXPECT_EQ(std::set<std::string>(bound.begin(), bound.end()).size(), bound.size());
+    for (const std::string& z : bound) {
+        SceneObject* so = find(z);
+        ASSERT_NE(so, nullptr) << z;
+        EXPECT_TRUE(so->getOnClick()) << z;
+    }
+    EXPECT_FALSE(Log::contains("ハンドラを付けるオブジェクトがありません"));
+    EXPECT_TRUE(SceneObject::見つからない名前().empty()) << missed();
+}
+
+// The full redraw, with every step saved, finds every object it touches.
+TEST_F(St0SceneTest, TheFullRedrawFindsEveryObjectAndLeavesTheRoomAtItsLastStep) {
+    Strings flags = allFlags();
+    flags.push_back("オープニング終了");
+    enter(flags);
+    EXPECT_TRUE(SceneObject::見つからない名前().empty()) << missed();
+    EXPECT_FALSE(Log::contains("物語の順にないブロック"));
+    EXPECT_EQ(room().help_str, "1021");
+    EXPECT_EQ(box(), (Strings{"z_itm_fan", "z_itm_memo"}));
+    EXPECT_TRUE(active("透明_01_left_fan_2"));
+    EXPECT_TRUE(active("透明_03_right_desk_lamp_3"));
+    EXPECT_FALSE(active("透明_03_right_desk_lamp_1"));
+    EXPECT_FALSE(active("透明_03_right_desk_lamp_2"));
+    EXPECT_FALSE(active("透明_01_right_wamill_pump"));
+    EXPECT_FALSE(active("透明_オールクリアー"));
+}
+
+// ---------------------------------------------------------------- start states
+
+// The scene's starting states are what the room's first change to each object expects.
+TEST_F(St0SceneTest, ObjectsStartOppositeToTheFirstChangeTheRoomMakes) {
+    enter({});
+    // Frames, overlays, highlights and red pictures wait hidden; highlights and red pictures take no presses.
+    const std::regex frame(".*_ani[0-9][0-9]$");
+    int checked = 0;
+    engine.forEachElement(
+        [&](Element& e) {
+            auto* so = e.getComponent<SceneObject>();
+            if (!so) return;
+            const std::string n = e.name();
+            if (std::regex_match(n, frame) || (n.rfind("bg_0", 0) == 0 && n.find("_obj") != std::string::npos)) {
+                ++checked;
+                EXPECT_FALSE(so->get表示可()) << n;
+            }
+            if (n.rfind("半透明_", 0) == 0 || n.rfind("透明_err_red_", 0) == 0) {
+                EXPECT_FALSE(so->get表示可()) << n;
+                auto* g = e.getComponent<Graphic>();
+                EXPECT_TRUE(g && !g->hitTest) << n;
+            }
+        },
+        true);
+    EXPECT_GT(checked, 100);
+
+    // Each dial shows one face, and no lock opens without a turn.
+    const LockNaming n = LockNaming::st0();
+    for (const DialLockRow& d : st0DialLocks()) {
+        bool solved = true;
+        for (int dial = 1; dial <= d.dials; ++dial) {
+            int faces = 0;
+            for (int f : d.faces) faces += shown(n.face(d.lock, dial, f));
+            EXPECT_EQ(faces, 1) << "lock " << d.lock << " dial " << dial;
+            solved = solved && shown(n.face(d.lock, dial, d.answer[dial - 1]));
+        }
+        EXPECT_FALSE(solved) << "lock " << d.lock;
+    }
+
+    // Lock zones: tappable from the start, or switched on by an item's use.
+    for (int lock = 1; lock <= 18; ++lock) {
+        const bool later = lock == 6 || lock == 8 || lock == 9 || lock == 10 || lock == 11 || lock == 16 || lock == 18;
+        EXPECT_EQ(active(n.lockZone(lock)), !later) << lock;
+    }
+    // Items lying in the room wait behind their locks; 01_center_itm lies under its lids.
+    for (const Take& t : st0::takes()) {
+        EXPECT_FALSE(active(t.zone)) << t.zone;
+        const bool underLid = t.picture == "01_center_itm" || t.picture == "02_left_tana_danbo_up_itm";
+        EXPECT_EQ(shown(t.picture), underLid) << t.picture;
+    }
+    for (const char* z : {"透明_オールクリアー", "透明_01_left_fan_2", "透明_03_right_desk_lamp_2", "透明_03_right_desk_lamp_3",
+                          "透明_02_left_tana_cl_left_shita_itm", "透明_04_center_1", "透明_04_center_2"})
+        EXPECT_FALSE(active(z)) << z;
+    for (const char* z : {"透明_03_right_desk_lamp_1", "透明_01_left_fan_1", "透明_input_10a", "透明_bg04_6"})
+        EXPECT_TRUE(active(z)) << z;
+    EXPECT_TRUE(shown("txt01"));
+    EXPECT_FALSE(shown("txt02"));
+    EXPECT_TRUE(shown("ttxt01"));
+    EXPECT_FALSE(shown("ttxt02") || shown("ttxt03"));
+}
+
+// ---------------------------------------------------------------- redraw
+
+TEST_F(St0SceneTest, TheRedrawPicksTheHintIdOfTheFurthestStep) {
+    struct Case {
+        Strings flags;
+        std::string hint;
+        bool third;
+    };
+    const Case cases[] = {
+        {{}, "1001", true},
+        {{"itm_driver_e", "itm_cutter", "itm_bulb02"}, "1003", true},
+        {{"itm_driver_e", "itm_cutter", "itm_bulb01", "itm_bulb02", "itm_axe_bou"}, "1006", true},
+        {{"itm_driver_e", "itm_cutter", "itm_bulb01", "itm_bulb02", "itm_axe_bou", "itm_driver_jiku", "itm_driver"}, "1007", true},
+        {{"itm_driver_e", "itm_cutter", "itm_bulb01", "itm_axe_bou", "itm_driver_jiku", "itm_driver"}, "1004", true},
+        {{"itm_totte"}, "1019", true},
+        {{"itm_key"}, "1018", true},
+        {{"itm_totte", "itm_key"}, "1020", true},
+        {{"proc_11入力成功"}, "1014", false},
+        {{"itm_amp"}, "1017", false},
+        {{"itm_amp", "proc_15入力成功"}, "1018", true},
+    };
+    for (const Case& c : cases) {
+        enter(c.flags);
+        std::string label;
+        for (auto& f : c.flags) label += f + " ";
+        EXPECT_EQ(room().help_str, c.hint) << label;
+        EXPECT_TRUE(active("ヒントボタン") && active("ヒントボタン2")) << label;
+        EXPECT_EQ(active("ヒントボタン3"), c.third) << label;
+    }
+}
+
+TEST_F(St0SceneTest, TheRedrawFillsTheBoxInStoryOrderWhateverTheOrderOfTheTakes) {
+    enter({"itm_axe_bou", "itm_bulb01", "itm_driver_e", "itm_bulb02", "itm_cutter"});
+    EXPECT_EQ(box(), (Strings{"z_itm_axe_bou", "z_itm_bulb02", "z_itm_bulb01", "z_itm_cutter", "z_itm_driver_e"}));
+
+    // Combined parts and spent items stay out.
+    enter({"itm_driver_e", "itm_driver_jiku", "itm_driver", "itm_cutter", "proc_cutter_入力成功"});
+    EXPECT_EQ(box(), (Strings{"z_itm_driver"}));
+
+    // The lamp: one bulb in the first socket, then both.
+    enter({"itm_bulb01", "z_itm_bulb01_つける"});
+    EXPECT_FALSE(active("透明_03_right_desk_lamp_1"));
+    EXPECT_TRUE(active("透明_03_right_desk_lamp_2"));
+    EXPECT_TRUE(box().empty());
+    enter({"itm_bulb01", "itm_bulb02", "z_itm_bulb02_つける", "z_itm_bulb01_2_つける"});
+    EXPECT_FALSE(active("透明_03_right_desk_lamp_1") || active("透明_03_right_desk_lamp_2"));
+    EXPECT_TRUE(active("透明_03_right_desk_lamp_3"));
+    EXPECT_TRUE(box().empty());
+}
+
+// ---------------------------------------------------------------- by taps
+
+TEST_F(St0SceneTest, TheOpeningTurnsOnePageThenStartsTheRoom) {
+    enter({});
+    EXPECT_EQ(wall(), "bg_op");
+    EXPECT_TRUE(played().empty());
+    tap("btn_op");
+    EXPECT_FALSE(shown("txt01"));
+    EXPECT_TRUE(shown("txt02"));
+    EXPECT_FALSE(GameStat::get状態("オープニング終了", false));
+    engine.step();
+    tap("btn_op");
+    EXPECT_FALSE(shown("txt02"));
+    EXPECT_EQ(wall(), "bg_01");
+    EXPECT_TRUE(GameStat::get状態("オープニング終了", false));
+    EXPECT_EQ(played(), (Strings{"ok", "ok", "bgm"}));
+    EXPECT_EQ(room().選択中のST0入力1, 3);
+
+    // Later loads start on the first wall with the music.
+    enter({"オープニング終了"});
+    EXPECT_EQ(wall(), "bg_01");
+    EXPECT_EQ(played(), (Strings{"bgm"}));
+}
+
+TEST_F(St0SceneTest, TheWallsFormARing) {
+    enter({"オープニング終了"});
+    const std::pair<const char*, const char*> steps[] = {
+        {"移動_bg01_左", "bg_02"}, {"移動_bg02_左", "bg_03"}, {"移動_bg03_左", "bg_04"}, {"移動_bg04_左", "bg_01"},
+        {"移動_bg01_右", "bg_04"}, {"移動_bg04_右", "bg_03"}, {"移動_bg03_右", "bg_02"}, {"移動_bg02_右", "bg_01"},
+    };
+    for (auto [zone, view] : steps) {
+        tap(zone);
+        engine.step();
+        EXPECT_EQ(wall(), view) << zone;
+    }
+}
+
+// A lock's reward taken through the hit test, and a combine that empties the close-up stack.
+TEST_F(St0SceneTest, TakesAndCombinesGoThroughTheRoomsCloseUps) {
+    enter({"オープニング終了", "proc_1入力成功", "proc_2入力成功", "proc_cutter_入力成功", "itm_cutter"});
+    taps({"移動_bg01_左", "移動_bg02_左", "透明_bg03_1", "透明_up_03_right_1", "透明_03_right_desk_itm01"});
+    EXPECT_EQ(up(), "z_itm_driver_e");
+    EXPECT_EQ(room().help_str, "1003");  // driver tip and cutter in hand, the first bulb missing
+    EXPECT_TRUE(GameStat::get状態("itm_driver_e", false));
+    EXPECT_FALSE(active("透明_03_right_desk_itm01"));
+
+    // The shaft from the opened box on the shelf of wall 2.
+    for (int i = 0; i < 3 && base().UpViews->表示中か; ++i) taps({"閉じるボタン"});
+    taps({"移動_bg03_右", "透明_bg02_1", "透明_02_left_tana_1", "透明_02_left_tana_danbo_up_2"});
+    EXPECT_EQ(up(), "z_itm_driver_jiku");
+    EXPECT_EQ(box(), (Strings{"z_itm_driver_jiku", "z_itm_driver_e"}));
+
+    // With the shaft itself selected the combine does nothing; with the tip it gives the driver.
+    select("z_itm_driver_jiku");
+    tap("透明_z_itm_driver_jiku");
+    EXPECT_EQ(box().size(), 2u);
+    select("z_itm_driver_e");
+    tap("透明_z_itm_driver_jiku");
+    engine.step();
+    EXPECT_EQ(box(), (Strings{"z_itm_driver"}));
+    EXPECT_EQ(up(), "z_itm_driver");
+    EXPECT_EQ(room().help_str, "1003");
+    tap("閉じるボタン");
+    engine.step();
+    EXPECT_EQ(up(), "");
+    EXPECT_EQ(wall(), "bg_02");
+}
+
+// The lamp and the windmill, wired from their own module, played through the hit test in the scene.
+TEST_F(St0SceneTest, TheLampAndTheWindmillPlayInTheRoomsCloseUps) {
+    enter({"オープニング終了", "itm_bulb01", "itm_bulb02", "itm_fan"});
+    taps({"移動_bg01_左", "移動_bg02_左", "透明_bg03_1", "透明_up_03_right_3"});
+    ASSERT_EQ(up(), "up_03_right_desk_lamp");
+    select("z_itm_bulb02");
+    taps({"透明_03_right_desk_lamp_1"});
+    engine.stepSeconds(1);
+    EXPECT_TRUE(GameStat::get状態("z_itm_bulb02_つける", false));
+    select("z_itm_bulb01");
+    taps({"透明_03_right_desk_lamp_2"});
+    engine.stepSeconds(15.5);
+    EXPECT_TRUE(GameStat::get状態("z_itm_bulb01_2_つける", false));
+    ASSERT_TRUE(active("透明_03_right_desk_lamp_3"));
+    taps({"透明_03_right_desk_lamp_3"});
+    engine.stepSeconds(15.5);
+    EXPECT_TRUE(active("透明_03_right_desk_lamp_3"));
+
+    for (int i = 0; i < 4 && base().UpViews->表示中か; ++i) taps({"閉じるボタン"});
+    taps({"移動_bg03_左", "移動_bg04_左", "透明_bg01_6", "透明_01_left_2", "透明_01_left_fan_1"});
+    engine.stepSeconds(1);
+    EXPECT_TRUE(GameStat::get状態("proc_01_left_fan_入力成功", false));
+    select("z_itm_fan");
+    taps({"透明_01_left_fan_2"});
+    engine.stepSeconds(18);
+    EXPECT_TRUE(active("透明_オールクリアー"));
+    EXPECT_TRUE(box().empty());
+    EXPECT_TRUE(SceneObject::見つからない名前().empty()) << missed();
+}
+
+// The last zone, the ending pages and the clear record.
+TEST_F(St0SceneTest, TheAllClearLeadsThroughTheEndingToTheClearScreen) {
+    enter({"オープニング終了", "proc_01_left_fan_入力成功"});
+    GameStat::set値("最終クリア", "1");
+    taps({"透明_bg01_6"});
+    ASSERT_EQ(up(), "up_01_left");
+    find("透明_オールクリアー")->setアクティブ(true);  // as the windmill ending leaves it
+    if (auto* p = Audio::player()) p->clearCalls();
+    tap("透明_オールクリアー");
+    EXPECT_FALSE(active("透明_オールクリアー"));
+    EXPECT_EQ(played(), (Strings{"clear"}));
+    engine.stepSeconds(3.2);
+    EXPECT_EQ(up(), "");
+    EXPECT_EQ(wall(), "bg_ed");
+    taps({"btn_ed", "btn_ed"});
+    EXPECT_TRUE(shown("ttxt03"));
+    EXPECT_NE(GameStat::get値("ステージ", ""), "3");
+    taps({"btn_ed"});
+    EXPECT_FALSE(shown("ttxt03"));
+    EXPECT_EQ(GameStat::get値("ステージ", ""), "3");
+    EXPECT_EQ(GameStat::get値("最終クリア", ""), "3");
+    EXPECT_TRUE(shown("オールクリアview"));
+    EXPECT_TRUE(SceneObject::見つからない名前().empty()) << missed();
+}
+
+}  // namespace
