@@ -181,6 +181,7 @@ std::optional<Command> parseCommand(std::string_view line, std::string& error) {
 
     if (verb == "screen") return noArgument(CommandKind::Screen);
     if (verb == "tap") return needsName(CommandKind::Tap, "a NAME");
+    if (verb == "press") return needsName(CommandKind::Press, "a NAME");
     if (verb == "select") return needsName(CommandKind::Select, "an ITEM");
     if (verb == "page") return needsName(CommandKind::Page, "a MESSAGE");
     if (verb == "screenshot") return needsName(CommandKind::Screenshot, "a FILE");
@@ -235,6 +236,8 @@ const char* helpText() {
   screen                 the scenes, the wall view, the close-ups, the front view, what can be
                          tapped, the item box and the texts shown
   tap NAME               press the object NAME (refused with the reason when a press cannot reach it)
+  press NAME             the same, then one frame, without waiting for what the press started
+                         (to leave a stage in the middle of a timed sequence)
   select ITEM            tap the item box cell holding ITEM (the name as the box holds it, or
                          without its "z_itm_" prefix)
   wait SECONDS           run the game clock on that far, then settle

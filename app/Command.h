@@ -8,6 +8,7 @@ namespace rumowana {
 enum class CommandKind {
     Screen,
     Tap,
+    Press,  // a tap that does not wait for what it starts
     Select,
     Wait,
     Frames,

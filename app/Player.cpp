@@ -369,6 +369,11 @@ Outcome Player::run(const Command& c, std::ostream& out) {
             Outcome o = tap(c.name);
             return o.ok ? settled(true) : o;
         }
+        case CommandKind::Press: {
+            Outcome o = tap(c.name);
+            if (o.ok) frame();
+            return o;
+        }
         case CommandKind::Select: {
             Outcome o = select(c.name);
             return o.ok ? settled(true) : o;

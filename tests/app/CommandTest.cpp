@@ -20,6 +20,7 @@ TEST(CommandParsing, NamesAreTheRestOfTheLine) {
         {"tap 透明_door 01", CommandKind::Tap, "透明_door 01"},
         {"  tap\tstart  ", CommandKind::Tap, "start"},
         {"select key", CommandKind::Select, "key"},
+        {"press 透明_btn_input_01", CommandKind::Press, "透明_btn_input_01"},
         {"page action=borvuad_close", CommandKind::Page, "action=borvuad_close"},
         {"screenshot out dir/shot.png", CommandKind::Screenshot, "out dir/shot.png"},
         {"background", CommandKind::Background},

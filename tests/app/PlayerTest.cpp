@@ -222,6 +222,16 @@ TEST_F(PlayerTest, ATapRunsUntilWhatItStartedHasEnded) {
     EXPECT_LT(engine.time() - before, 2.5);
 }
 
+TEST_F(PlayerTest, APressLeavesWhatItStartedRunning) {
+    const double before = engine.time();
+    EXPECT_EQ(run("press opener"), "");
+    EXPECT_LT(engine.time() - before, 0.5);  // one frame, not the two seconds the tap started
+    EXPECT_NE(GameViews::Find("Views")->現在のview名, "壁2");
+    EXPECT_EQ(run("wait 3"), "");  // what the press started goes on by itself
+    EXPECT_EQ(GameViews::Find("Views")->現在のview名, "壁2");
+    EXPECT_EQ(run("press nowhere"), "cannot tap nowhere: no such object");
+}
+
 TEST_F(PlayerTest, ASceneLoadedByATapGetsItsFirstFramesToo) {
     EXPECT_EQ(run("tap go"), "");
     EXPECT_EQ(g_trail, std::vector<std::string>{"started"});
