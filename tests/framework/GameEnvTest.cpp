@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <random>
 #include <httplib.h>
 #include <stdlib.h>
 
@@ -34,8 +36,16 @@ using com::zelkora::adv::SceneObject;
 
 namespace {
 
-constexpr const char* kKey = "0123456789abcdefghijklmnopqrstuv";
-constexpr const char* kIv = "vutsrqponmlkjihgfedcba9876543210";
+// A fresh pair for each run: no key lives in the source, not even a test's.
+std::string randomPair() {
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device rd;
+    std::string out;
+    for (int i = 0; i < 32; ++i) out += alphabet[rd() % (sizeof(alphabet) - 1)];
+    return out;
+}
+const std::string kKey = randomPair();
+const std::string kIv = randomPair();
 constexpr const char* kNoEnv = "GameEnvがシーンに存在しない状況でセットアップが行われました";
 
 class TempFolder {
