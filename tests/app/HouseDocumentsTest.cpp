@@ -1,6 +1,8 @@
 // The house server's documents as the player's --documents folders use them: a ".raw" document is
 // served as it stands, so a folder can hold a broken reply for the game's failure paths.
 #include <gtest/gtest.h>
+
+#include "tests/support/RandomPair.h"
 #include <stdlib.h>
 
 #include <chrono>
@@ -18,8 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kKey = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
-const std::string kIv = "543210ZYXWVUTSRQPONMLKJIHGFEDCBA";
+const std::string kKey = testsupport::randomCipherText();
+const std::string kIv = testsupport::randomCipherText();
 
 std::shared_ptr<platform::HttpRequest> fetch(const std::string& url) {
     auto r = platform::HttpRequest::get(url);

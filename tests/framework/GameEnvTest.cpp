@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-
-#include <random>
 #include <httplib.h>
 #include <stdlib.h>
 
@@ -16,6 +14,7 @@
 
 #include "framework/SceneTypes.h"
 #include "framework/env/GameEnv.h"
+#include "tests/support/RandomPair.h"
 #include "framework/env/GameSound.h"
 #include "framework/net/Crypt.h"
 #include "framework/net/XmlLoader.h"
@@ -36,16 +35,8 @@ using com::zelkora::adv::SceneObject;
 
 namespace {
 
-// A fresh pair for each run: no key lives in the source, not even a test's.
-std::string randomPair() {
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device rd;
-    std::string out;
-    for (int i = 0; i < 32; ++i) out += alphabet[rd() % (sizeof(alphabet) - 1)];
-    return out;
-}
-const std::string kKey = randomPair();
-const std::string kIv = randomPair();
+const std::string kKey = testsupport::randomCipherText();
+const std::string kIv = testsupport::randomCipherText();
 constexpr const char* kNoEnv = "GameEnvがシーンに存在しない状況でセットアップが行われました";
 
 class TempFolder {

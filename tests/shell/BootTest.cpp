@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "tests/support/RandomPair.h"
 #include <stdlib.h>
 
 #include <chrono>
@@ -58,8 +60,8 @@ protected:
         data = pattern;
         Paths::setDataFolder(data);
         Prefs::open(data);
-        Settings::set("cipher_key", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
-        Settings::set("cipher_iv", "543210ZYXWVUTSRQPONMLKJIHGFEDCBA");
+        Settings::set("cipher_key", testsupport::randomCipherText());
+        Settings::set("cipher_iv", testsupport::randomCipherText());
         Settings::set("server", "http://127.0.0.1:1/");
 
         engine.setBuildList({{"boot", "boot", 0}, {"gameenv", "MyGameAsset/Scene/gameenv", 1}, {"title", "title", 2}});
