@@ -60,16 +60,6 @@ void NendBannerAttach::hide() {
     表示中 = false;
 }
 
-void NendBannerAttach::setposition_広告位置を指定できる様に頑張ったが諦めた関数(const std::string& a, int m) {
-    アンカー = a;
-    マージンtop = 0;
-    マージンbottom = 0;
-    if (a == "top") マージンtop = m;
-    else if (a == "bottom") マージンbottom = m;
-    else if (m >= 0) マージンtop = m;
-    else マージンbottom = m;
-}
-
 void NendBannerAttach::build_広告位置を指定できる様に頑張ったが諦めた関数() {
     const float f = static_cast<float>(GameEnv::実際の画面width) / GameEnv::get画面密度() / 640.0f;
     buildWithMargin(f * マージンtop, f * マージンbottom);

@@ -135,14 +135,4 @@ void WebBannerAttach::hide() {
     表示中 = false;
 }
 
-void WebBannerAttach::setposition_広告位置を指定できる様に頑張ったが諦めた関数(const std::string& a, int m) {
-    アンカー = a;
-    マージンtop = 0;
-    マージンbottom = 0;
-    if (a == "top") マージンtop = m;
-    else if (a == "bottom") マージンbottom = m;
-    else if (m >= 0) マージンtop = m;
-    else マージンbottom = m;
-}
-
 }  // namespace com::zelkora::ad

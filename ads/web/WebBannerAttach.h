@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/Attach.h"
+#include "ads/BannerPlacement.h"
 #include "ads/web/WebviewWithEasyMargin.h"
 #include "platform/Element.h"
 #include "platform/Handle.h"
@@ -10,19 +11,13 @@
 namespace com::zelkora::ad {
 
 // The house banner page in a web view, for every banner frame served by neither Nend nor i-mobile.
-class WebBannerAttach : public platform::Component, public IBannerAttach {
+class WebBannerAttach : public platform::Component, public IBannerAttach, public BannerPlacement {
 public:
     platform::Handle<WebviewWithEasyMargin> webview;
     std::string url;
-    bool 表示中 = false;
-    std::string アンカー;
-    std::string 広告タイプ;
-    int 広告高さ = 0;
     static constexpr const char* 広告バナーPHP =
         "webview/banner.php?os=#OS#&version=#バージョン#&aid=#aid#&param=#param#";
     std::map<std::string, std::string> plist{{"param", ""}};
-    int マージンtop = 0;
-    int マージンbottom = 0;
 
     void setparam(const std::string& k, const std::string& v) override;
     void settype(const std::string& s) override;
@@ -33,8 +28,6 @@ public:
     void hide() override;
     int getheight() override { return 広告高さ; }
 
-    // Placement with an explicit margin; the game places its banners by anchor alone.
-    void setposition_広告位置を指定できる様に頑張ったが諦めた関数(const std::string& a, int m);
     void build_広告位置を指定できる様に頑張ったが諦めた関数();
 
 private:
