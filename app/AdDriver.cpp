@@ -78,6 +78,8 @@ bool AdDriver::webIncentiveShowing() const { return shownWebIncentive(engine_) !
 
 void AdDriver::arm(AdAnswer a) {
     armed_ = a;
+    // One answer for the next show, whichever unit takes it: an older one must not linger.
+    IronSourceSdk::clearShowScripts();
     IronSourceSdk::scriptShow(IronSourceUnit::Interstitial, ironAnswer(a));
     IronSourceSdk::scriptShow(IronSourceUnit::RewardedVideo, ironAnswer(a));
     // Defaults, not queued answers: they can be put back once another ad took the answer.
@@ -87,6 +89,7 @@ void AdDriver::arm(AdAnswer a) {
 
 void AdDriver::disarm() {
     armed_.reset();
+    IronSourceSdk::clearShowScripts();
     nend::NendSdk::setDefaultVideoShow(nend::answers::videoCompletes());
     nend::NendSdk::setDefaultInterstitialShow(nend::answers::interstitialShows());
 }

@@ -247,6 +247,10 @@ void IronSourceSdk::scriptShow(IronSourceUnit unit, IronSourceShowAnswer answer)
     state().shows[static_cast<int>(unit)].push_back(answer);
 }
 
+void IronSourceSdk::clearShowScripts() {
+    for (auto& q : state().shows) q.clear();
+}
+
 void IronSourceSdk::fire(IronSourceEvent e, const IronSourceEventData& d) {
     State& s = state();
     switch (e) {

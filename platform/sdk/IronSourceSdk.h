@@ -78,6 +78,8 @@ public:
     // Queued per unit, taken one per load or show; when the queue is empty: Loads and Completes.
     static void scriptLoad(IronSourceUnit unit, IronSourceLoadAnswer answer);
     static void scriptShow(IronSourceUnit unit, IronSourceShowAnswer answer);
+    // Drops the show answers still queued for every unit, so the next answer armed is the only one.
+    static void clearShowScripts();
     // Sends one event now, as the SDK would, with its effect on the SDK's state.
     static void fire(IronSourceEvent e, const IronSourceEventData& d = {});
     // Delivers the queued events now, also those they queue; returns how many.

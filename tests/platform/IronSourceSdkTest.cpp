@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,18 @@ TEST_F(IronSourceSdkTest, EachShowAnswerSendsItsEvents) {
         EXPECT_EQ(heard, c.interstitial);
         EXPECT_FALSE(IronSourceSdk::isInterstitialReady());
     }
+}
+
+TEST_F(IronSourceSdkTest, ClearedShowScriptsLeaveTheDefaultAnswer) {
+    IronSourceSdk::init("k", {"interstitial", "rewardedvideo"});
+    IronSourceSdk::deliver();
+    IronSourceSdk::scriptShow(IronSourceUnit::RewardedVideo, IronSourceShowAnswer::FailsToPlay);
+    IronSourceSdk::scriptShow(IronSourceUnit::RewardedVideo, IronSourceShowAnswer::FailsToPlay);
+    IronSourceSdk::clearShowScripts();
+    heard.clear();
+    IronSourceSdk::showRewardedVideo();
+    IronSourceSdk::deliver();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "RewardedVideoAdRewarded(Virtual Item)"), heard.end());
 }
 
 TEST_F(IronSourceSdkTest, LoadsAnswerAsScriptedAndAskingTooEarlyFails) {
