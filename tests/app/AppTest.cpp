@@ -14,6 +14,7 @@
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace rumowana;
@@ -63,22 +64,7 @@ TEST(PlayerOptions, BadArgumentsSayWhy) {
     }
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "rumowana-app-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 // The whole player over a start scene of our own, with its own house server.
 class PlayerRun : public ::testing::Test {

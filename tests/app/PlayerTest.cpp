@@ -22,6 +22,7 @@
 #include "platform/sdk/IronSourceSdk.h"
 #include "platform/sdk/NendSdk.h"
 #include "tools/house_server/HouseServer.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -144,22 +145,7 @@ void registerRoomTypes() {
     SceneFile::registerComponent("Starter", [](Element& e, Attrs&) { e.addComponent<Starter>(); });
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "rumowana-player-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 // The little room loaded the way the player loads the game: through the build list.
 class PlayerTest : public ::testing::Test {

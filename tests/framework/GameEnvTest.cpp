@@ -27,6 +27,7 @@
 #include "platform/SceneFile.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -39,22 +40,7 @@ const std::string kKey = testsupport::randomCipherText();
 const std::string kIv = testsupport::randomCipherText();
 constexpr const char* kNoEnv = "GameEnvがシーンに存在しない状況でセットアップが行われました";
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "rumowana-env-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 // Everything class-level in the environment goes back to how a fresh run of the app has it.
 void resetEnvironmentStatics() {

@@ -20,6 +20,7 @@
 #include "platform/Log.h"
 #include "platform/Nrbf.h"
 #include "platform/Prefs.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using com::zelkora::adv::GameStat;
@@ -34,22 +35,7 @@ namespace {
 
 using Items = std::vector<NetDictionary::Entry>;
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "rumowana-state-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 std::string fixtureText() {
     std::ifstream in(std::string(RUMOWANA_TEST_ASSETS) + "/state/two-entries.b64", std::ios::binary);

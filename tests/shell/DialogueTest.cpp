@@ -25,6 +25,7 @@
 #include "shell/stage/StageTypes.h"
 #include "shell/stage/gamebase.h"
 #include "shell/title/TitleTypes.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -35,22 +36,7 @@ using Entry = kyakuhonManager::脚本内容;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "rumowana-dialogue-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 // An assets folder holding only the given scenario document (none when null).
 void writeDocument(const fs::path& assets, const char* text) {

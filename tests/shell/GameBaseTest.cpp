@@ -35,6 +35,7 @@
 #include "shell/stage/SharedItems.h"
 #include "shell/stage/StageTypes.h"
 #include "shell/stage/gamebase.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -91,22 +92,7 @@ public:
     int getheight() override { return 50; }
 };
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "rumowana-base-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 // The shipped environment, front layer, item box and shell buttons over the test stage.
 class GameBaseTest : public ::testing::Test {

@@ -28,6 +28,7 @@
 #include "shell/front/FrontTypes.h"
 #include "shell/front/gamefront.h"
 #include "shell/hint/gamefront_hint.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -38,22 +39,7 @@ namespace {
 
 constexpr const char* kFront = "MyGameAsset/Scene/gamefront";
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "rumowana-front-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 // The shipped front layer over a stand-in stage: saved state, audio player and an ad manager whose
 // rectangle banner is a Nend banner. The scenes the buttons lead to are empty.

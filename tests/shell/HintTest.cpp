@@ -34,6 +34,7 @@
 #include "shell/front/gamefront.h"
 #include "shell/hint/gamefront_hint.h"
 #include "shell/hint/hint.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -45,22 +46,7 @@ namespace {
 constexpr const char* kFront = "MyGameAsset/Scene/gamefront";
 constexpr const char* kRestart = "ヒントの取得で問題が発生しています。\n再起動をお願いします。";
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "rumowana-hint-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 pugi::xml_document parse(const char* xml) {
     pugi::xml_document doc;

@@ -24,6 +24,7 @@
 #include "shell/title/TitleTypes.h"
 #include "shell/title/select.h"
 #include "shell/title/select2.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -33,22 +34,7 @@ using com::zelkora::adv::SceneObject;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "rumowana-select-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 // The select lies over a running stage, as the front layer adds it.
 class SelectTest : public ::testing::Test {

@@ -27,6 +27,7 @@
 #include "shell/title/TitleTypes.h"
 #include "shell/title/title.h"
 #include "shell/title/title2.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -40,22 +41,7 @@ namespace {
 
 constexpr const char* kServer = "http://127.0.0.1:9/";  // nothing answers there
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "rumowana-title-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 // The title variant as a scene would carry it; it names no rectangle for the house page.
 constexpr const char* kTitle2Scene = R"(<scene>

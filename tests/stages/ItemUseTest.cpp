@@ -28,6 +28,7 @@
 #include "stages/st0/st0Lamp.h"
 #include "stages/template/ItemUse.h"
 #include "stages/template/StageScript.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -106,22 +107,7 @@ public:
     static Take squareTake() { return {"透明_01_left_key", "square", "01_left_key_itm", {"01_left_cl01_ani01"}, "1013"}; }
 };
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "rumowana-uses-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 class ItemUseTest : public ::testing::Test {
 protected:

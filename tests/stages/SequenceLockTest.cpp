@@ -27,6 +27,7 @@
 #include "shell/stage/gamebase.h"
 #include "stages/st0/st0SequenceLocks.h"
 #include "stages/template/SequenceLock.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -96,22 +97,7 @@ const SequenceLockRow kWallRow{1, 4, {3, 1, 4, 1}, 0.1, "proc_1入力成功", "b
 const SequenceLockRow kShelfRow{2, 2, {2, 1, 2}, 0.05, "proc_Ex_5入力成功", "shelf_fuse_cl", "", "透明_shelf_fuse"};
 const std::vector<LockEntry> kFixtureLocks{{kWallRow, LockNaming::st0()}, {kShelfRow, LockNaming::stage1()}};
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "rumowana-seqlock-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 // st0's keypads as its table gives them, kept apart from the room's rows so each checks the other.
 struct St0Keypad {

@@ -28,6 +28,7 @@
 #include "stages/st0/st0DialLocks.h"
 #include "stages/st0/st0ItemUses.h"
 #include "stages/st0/st0SequenceLocks.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -39,22 +40,7 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "rumowana-st0-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 // The shipped scenes: the room as the player gets it, over the real environment and shell.
 class St0SceneTest : public ::testing::Test {

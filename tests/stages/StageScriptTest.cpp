@@ -24,6 +24,7 @@
 #include "shell/hint/gamefront_hint.h"
 #include "shell/stage/gamebase.h"
 #include "stages/template/StageScript.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -119,22 +120,7 @@ protected:
     }
 };
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "rumowana-kit-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 // The shipped environment, front layer, item box and shell buttons over the kit room.
 class StageScriptTest : public ::testing::Test {

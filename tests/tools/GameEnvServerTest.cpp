@@ -19,6 +19,7 @@
 #include "platform/Prefs.h"
 #include "platform/Settings.h"
 #include "tools/house_server/HouseServer.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -26,22 +27,7 @@ using com::zelkora::GameEnv;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "rumowana-envsrv-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 // The environment set up against the house server with the configuration we ship.
 class GameEnvServerTest : public ::testing::Test {

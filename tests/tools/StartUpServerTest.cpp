@@ -29,6 +29,7 @@
 #include "shell/boot/boot.h"
 #include "shell/stage/StageTypes.h"
 #include "tools/house_server/HouseServer.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -41,22 +42,7 @@ const char* const kKey = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
 const char* const kIv = "543210ZYXWVUTSRQPONMLKJIHGFEDCBA";
 const char* const kFailure = "ローディングに失敗した。アプリを起動しません。";
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "rumowana-startup-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 // Answers the configuration with a fixed body, which the house server never would, and counts
 // the installation reports.
