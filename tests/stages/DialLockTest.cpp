@@ -26,7 +26,7 @@
 #include "shell/stage/gamebase.h"
 #include "stages/st0/st0DialLocks.h"
 #include "stages/template/DialLock.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/StageWorld.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -136,9 +136,7 @@ public:
     }
 };
 
-using testsupport::TempFolder;
-
-class DialLockTest : public ::testing::Test {
+class DialLockTest : public testsupport::StageWorld {
 protected:
     void SetUp() override {
         registerShellTypes();
@@ -146,38 +144,11 @@ protected:
         Log::clear();
         ダイヤル部屋::setups = 0;
         ダイヤル部屋::hints.clear();
-        Paths::setDataFolder(data.path());
-        Prefs::open(data.path());
-        Settings::set("cipher_key", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
-        Settings::set("cipher_iv", "543210ZYXWVUTSRQPONMLKJIHGFEDCBA");
-        Settings::set("server", "http://127.0.0.1:1/");  // nobody listens: the hint download fails at once
+        openWorld(RUMOWANA_ASSETS_DIR);
         engine.setTargetFrameRate(60);
-        engine.setBuildList({{"gameenv", "MyGameAsset/Scene/gameenv", 0},
-                             {"kit_dial", "kit_dial", 1},
-                             {"gamefront", "MyGameAsset/Scene/gamefront", 2},
-                             {"commonitems", "MyGameAsset/Scene/commonitems", 3},
-                             {"ui", "MyGameAsset/Scene/ui", 4}});
-        engine.setSceneBuilder([](Scene& s, const SceneEntry& e) {
-            const fs::path file = e.name == "kit_dial" ? fs::path(RUMOWANA_TEST_ASSETS) / "scenes" / "kit_dial.xml"
-                                                       : fs::path(RUMOWANA_ASSETS_DIR) / "scenes" / (e.path + ".xml");
-            SceneFile::buildFile(s, file);
-            return true;
-        });
-        engine.loadScene("gameenv");
-        engine.step();
-        ASSERT_NE(GameEnv::instance, nullptr);
-        GameEnv::設定完了しているか = true;
+        shareScenes({"kit_dial"});
+        enterEnvironment();
         SceneObject::見つからない名前を記録(true);
-    }
-    void TearDown() override {
-        SceneObject::見つからない名前を記録(false);
-        Settings::clearOverrides();
-    }
-    ~DialLockTest() override {
-        SceneObject::キャッシュをする = false;
-        SceneObject::キャッシュリセット();
-        Prefs::close();
-        Paths::setDataFolder({});
     }
 
     void enterRoom() {
@@ -264,8 +235,6 @@ protected:
         return out;
     }
 
-    TempFolder data;
-    Engine engine;
     double t0 = 0;
 };
 

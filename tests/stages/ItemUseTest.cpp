@@ -28,7 +28,7 @@
 #include "stages/st0/st0Lamp.h"
 #include "stages/template/ItemUse.h"
 #include "stages/template/StageScript.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/StageWorld.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -109,7 +109,7 @@ public:
 
 using testsupport::TempFolder;
 
-class ItemUseTest : public ::testing::Test {
+class ItemUseTest : public testsupport::StageWorld {
 protected:
     void SetUp() override {
         registerShellTypes();
@@ -130,43 +130,10 @@ protected:
                      << "_free\" w=\"180\" h=\"120\"/>\n";
             pics << "  </dir>\n</pictures>\n";
         }
-        Paths::setDataFolder(data.path());
-        Prefs::open(data.path());
-        Paths::setAssetsFolder(assets.path());
-        Resources::reload();
-        Settings::set("cipher_key", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
-        Settings::set("cipher_iv", "543210ZYXWVUTSRQPONMLKJIHGFEDCBA");
-        Settings::set("server", "http://127.0.0.1:1/");
-
-        engine.setBuildList({{"gameenv", "MyGameAsset/Scene/gameenv", 0},
-                             {"kit_st0uses", "kit_st0uses", 1},
-                             {"gamefront", "MyGameAsset/Scene/gamefront", 2},
-                             {"commonitems", "MyGameAsset/Scene/commonitems", 3},
-                             {"ui", "MyGameAsset/Scene/ui", 4}});
-        engine.setSceneBuilder([](Scene& s, const SceneEntry& e) {
-            const fs::path file = e.name == "kit_st0uses" ? fs::path(RUMOWANA_TEST_ASSETS) / "scenes" / "kit_st0uses.xml"
-                                                          : fs::path(RUMOWANA_ASSETS_DIR) / "scenes" / (e.path + ".xml");
-            SceneFile::buildFile(s, file);
-            return true;
-        });
+        openWorld(assets.path());
+        shareScenes({"kit_st0uses"});
         SceneObject::見つからない名前を記録(true);
-        engine.loadScene("gameenv");
-        engine.step();
-        ASSERT_NE(GameEnv::instance, nullptr);
-        GameEnv::設定完了しているか = true;
-    }
-    void TearDown() override {
-        SceneObject::見つからない名前を記録(false);
-        gamebase::現在のフッター = "normal";
-        Settings::clearOverrides();
-    }
-    ~ItemUseTest() override {
-        SceneObject::キャッシュをする = false;
-        SceneObject::キャッシュリセット();
-        Prefs::close();
-        Paths::setAssetsFolder({});
-        Paths::setDataFolder({});
-        Resources::reload();
+        enterEnvironment();
     }
 
     void enter(const std::vector<std::string>& flags) {
@@ -185,18 +152,6 @@ protected:
 
     st0usesroom& room() const { return *st0usesroom::last; }
     gamebase& base() const { return *st0usesroom::last->基礎; }
-    bool active(const std::string& name) const {
-        auto* so = SceneObject::Find(name);
-        return so && so->getアクティブ();
-    }
-    bool shown(const std::string& name) const {
-        auto* so = SceneObject::Find(name);
-        return so && so->get表示可();
-    }
-    void tap(const std::string& name) {
-        const TapResult r = engine.tap(name);
-        EXPECT_TRUE(r) << name << ": " << r.reason;
-    }
     std::string up() const { return base().UpViews->現在のview名; }
     int stack() const { return base().UpViews->views数(); }
     std::string selected() const { return base().itembox->選択中アイテム名; }
@@ -239,9 +194,7 @@ protected:
     }
     std::string saved() const { return GameStat::instance->ToString(); }
 
-    TempFolder data;
     TempFolder assets;
-    Engine engine;
     double t0 = 0;
 };
 

@@ -27,7 +27,7 @@
 #include "shell/stage/gamebase.h"
 #include "stages/st0/st0SequenceLocks.h"
 #include "stages/template/SequenceLock.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/StageWorld.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -149,7 +149,7 @@ std::string st0KeypadRoom() {
 }
 
 // The shipped environment, front layer, item box and shell buttons over a keypad room.
-class SequenceLockTest : public ::testing::Test {
+class SequenceLockTest : public testsupport::StageWorld {
 protected:
     void SetUp() override {
         registerShellTypes();
@@ -158,46 +158,16 @@ protected:
         キーパッド部屋::afterOpens = 0;
         キーパッド部屋::lookClosers = {{"透明_up_shelf", "up_shelf"}};
 
-        Paths::setDataFolder(data.path());
-        Prefs::open(data.path());
         std::ofstream(assets.path() / "pictures.xml") << "<pictures/>";
-        Paths::setAssetsFolder(assets.path());
-        Resources::reload();
-        Settings::set("server", "http://127.0.0.1:1/");  // nobody listens
-
-        engine.setBuildList({{"gameenv", "MyGameAsset/Scene/gameenv", 0},
-                             {"kit_sequence", "kit_sequence", 1},
-                             {"st0_keypads", "st0_keypads", 2},
-                             {"gamefront", "MyGameAsset/Scene/gamefront", 3},
-                             {"commonitems", "MyGameAsset/Scene/commonitems", 4},
-                             {"ui", "MyGameAsset/Scene/ui", 5}});
-        engine.setSceneBuilder([](Scene& s, const SceneEntry& e) {
-            if (e.name == "st0_keypads") SceneFile::build(s, st0KeypadRoom(), "st0_keypads");
-            else if (e.name == "kit_sequence")
-                SceneFile::buildFile(s, fs::path(RUMOWANA_TEST_ASSETS) / "scenes" / "kit_sequence.xml");
-            else SceneFile::buildFile(s, fs::path(RUMOWANA_ASSETS_DIR) / "scenes" / (e.path + ".xml"));
+        openWorld(assets.path());
+        shareScenes({"kit_sequence", "st0_keypads"}, [](Scene& s, const SceneEntry& e) {
+            if (e.name != "st0_keypads") return false;
+            SceneFile::build(s, st0KeypadRoom(), "st0_keypads");
             return true;
         });
         SceneObject::見つからない名前を記録(true);
-
-        engine.loadScene("gameenv");
-        engine.step();
-        ASSERT_NE(GameEnv::instance, nullptr);
+        enterEnvironment();
         ASSERT_NE(GameStat::instance, nullptr);
-        GameEnv::設定完了しているか = true;
-    }
-    void TearDown() override {
-        SceneObject::見つからない名前を記録(false);
-        gamebase::現在のフッター = "normal";
-        Settings::clearOverrides();
-    }
-    ~SequenceLockTest() override {
-        SceneObject::キャッシュをする = false;
-        SceneObject::キャッシュリセット();
-        Prefs::close();
-        Paths::setAssetsFolder({});
-        Paths::setDataFolder({});
-        Resources::reload();
     }
 
     void enter(std::vector<LockEntry> entries, const std::string& scene = "kit_sequence") {
@@ -213,14 +183,6 @@ protected:
     SequenceLock& lock(size_t i) const { return room()->locks.at(i); }
     std::string upNow() const { return room()->基礎->UpViews->現在のview名; }
 
-    bool active(const std::string& name) const {
-        auto* so = SceneObject::Find(name);
-        return so && so->getアクティブ();
-    }
-    bool shown(const std::string& name) const {
-        auto* so = SceneObject::Find(name);
-        return so && so->get表示可();
-    }
     std::vector<std::string> sounds() const {
         std::vector<std::string> out;
         if (auto* p = Audio::player())
@@ -260,8 +222,7 @@ protected:
         return std::vector<int>(l.配列().begin() + from, l.配列().begin() + to + 1);
     }
 
-    TempFolder data, assets;
-    Engine engine;
+    TempFolder assets;
 };
 
 // ---------------------------------------------------------------- a right answer

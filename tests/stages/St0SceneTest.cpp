@@ -28,7 +28,7 @@
 #include "stages/st0/st0DialLocks.h"
 #include "stages/st0/st0ItemUses.h"
 #include "stages/st0/st0SequenceLocks.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/StageWorld.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -40,42 +40,18 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-using testsupport::TempFolder;
-
 // The shipped scenes: the room as the player gets it, over the real environment and shell.
-class St0SceneTest : public ::testing::Test {
+class St0SceneTest : public testsupport::StageWorld {
 protected:
     void SetUp() override {
         registerStageTypes();
         Log::clear();
         HttpRequest::clearIssued();
         gamebase::現在のフッター = "normal";
-        Paths::setDataFolder(data.path());
-        Prefs::open(data.path());
-        Paths::setAssetsFolder(RUMOWANA_ASSETS_DIR);
-        Resources::reload();
-        Settings::set("cipher_key", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
-        Settings::set("cipher_iv", "543210ZYXWVUTSRQPONMLKJIHGFEDCBA");
-        Settings::set("server", "http://127.0.0.1:1/");  // nobody listens: reports fail at once
+        openWorld(RUMOWANA_ASSETS_DIR);
         engine.setBuildList(SceneFile::readBuildList(SceneFile::fileOf("build")));
         SceneObject::見つからない名前を記録(true);
-        engine.loadScene("MyGameAsset/Scene/gameenv");
-        engine.step();
-        ASSERT_NE(GameEnv::instance, nullptr);
-        GameEnv::設定完了しているか = true;
-    }
-    void TearDown() override {
-        SceneObject::見つからない名前を記録(false);
-        gamebase::現在のフッター = "normal";
-        Settings::clearOverrides();
-    }
-    ~St0SceneTest() override {
-        SceneObject::キャッシュをする = false;
-        SceneObject::キャッシュリセット();
-        Prefs::close();
-        Paths::setAssetsFolder({});
-        Paths::setDataFolder({});
-        Resources::reload();
+        enterEnvironment("MyGameAsset/Scene/gameenv");
     }
 
     void enter(const std::vector<std::string>& flags) {
@@ -98,14 +74,6 @@ protected:
     gamebase& base() const { return *room().基礎; }
 
     SceneObject* find(const std::string& name) const { return SceneObject::Find(name); }
-    bool active(const std::string& name) const {
-        auto* so = find(name);
-        return so && so->getアクティブ();
-    }
-    bool shown(const std::string& name) const {
-        auto* so = find(name);
-        return so && so->get表示可();
-    }
     void tap(const std::string& name) {
         const TapResult r = engine.tap(name);
         ASSERT_TRUE(r) << name << ": " << r.reason;
@@ -138,8 +106,6 @@ protected:
         return s;
     }
 
-    TempFolder data;
-    Engine engine;
 };
 
 Strings allFlags() { return st0::storyOrder(); }

@@ -24,7 +24,7 @@
 #include "shell/hint/gamefront_hint.h"
 #include "shell/stage/gamebase.h"
 #include "stages/template/StageScript.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/StageWorld.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -120,10 +120,8 @@ protected:
     }
 };
 
-using testsupport::TempFolder;
-
 // The shipped environment, front layer, item box and shell buttons over the kit room.
-class StageScriptTest : public ::testing::Test {
+class StageScriptTest : public testsupport::StageWorld {
 protected:
     void SetUp() override {
         registerShellTypes();
@@ -134,46 +132,14 @@ protected:
         kitroom::faulty = false;
         gamebase::現在のフッター = "normal";
 
-        Paths::setDataFolder(data.path());
-        Prefs::open(data.path());
-        Paths::setAssetsFolder(fs::path(RUMOWANA_TEST_ASSETS) / "resources" / "kit_template");
-        Resources::reload();
-        Settings::set("cipher_key", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
-        Settings::set("cipher_iv", "543210ZYXWVUTSRQPONMLKJIHGFEDCBA");
-        Settings::set("server", "http://127.0.0.1:1/");  // nobody listens: downloads and reports fail at once
-
-        engine.setBuildList({{"gameenv", "MyGameAsset/Scene/gameenv", 0},
-                             {"kit_template", "kit_template", 1},
-                             {"gamefront", "MyGameAsset/Scene/gamefront", 2},
-                             {"commonitems", "MyGameAsset/Scene/commonitems", 3},
-                             {"ui", "MyGameAsset/Scene/ui", 4}});
-        engine.setSceneBuilder([](Scene& s, const SceneEntry& e) {
-            const fs::path file = e.name == "kit_template"
-                                      ? fs::path(RUMOWANA_TEST_ASSETS) / "scenes" / "kit_template.xml"
-                                      : fs::path(RUMOWANA_ASSETS_DIR) / "scenes" / (e.path + ".xml");
-            SceneFile::buildFile(s, file);
-            return true;
-        });
+        openWorld(fs::path(RUMOWANA_TEST_ASSETS) / "resources" / "kit_template");
+        shareScenes({"kit_template"});
         SceneObject::見つからない名前を記録(true);
-
-        engine.loadScene("gameenv");
-        engine.step();
-        ASSERT_NE(GameEnv::instance, nullptr);
-        GameEnv::設定完了しているか = true;
+        enterEnvironment();
     }
     void TearDown() override {
         kitroom::faulty = false;
-        SceneObject::見つからない名前を記録(false);
-        gamebase::現在のフッター = "normal";
-        Settings::clearOverrides();
-    }
-    ~StageScriptTest() override {
-        SceneObject::キャッシュをする = false;
-        SceneObject::キャッシュリセット();
-        Prefs::close();
-        Paths::setAssetsFolder({});
-        Paths::setDataFolder({});
-        Resources::reload();
+        StageWorld::TearDown();
     }
 
     // A load of the room with exactly these saved flags.
@@ -194,18 +160,6 @@ protected:
 
     kitroom& room() const { return *kitroom::last; }
     gamebase& base() const { return *kitroom::last->基礎; }
-    bool active(const std::string& name) const {
-        auto* so = SceneObject::Find(name);
-        return so && so->getアクティブ();
-    }
-    bool shown(const std::string& name) const {
-        auto* so = SceneObject::Find(name);
-        return so && so->get表示可();
-    }
-    void tap(const std::string& name) {
-        const TapResult r = engine.tap(name);
-        EXPECT_TRUE(r) << name << ": " << r.reason;
-    }
     void closeAll() {
         for (int i = 0; i < 6 && base().UpViews->表示中か; ++i) tap("閉じるボタン");
         ASSERT_EQ(up(), "");
@@ -233,8 +187,6 @@ protected:
         if (auto* p = Audio::player()) p->clearCalls();
     }
 
-    TempFolder data;
-    Engine engine;
 };
 
 // ---------------------------------------------------------------- start

@@ -1,0 +1,99 @@
+#pragma once
+// A room under test over the shipped environment, front layer, item box and shell buttons: the
+// data folder, the settings, the shared scenes and the environment, set up and torn down once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/env/GameEnv.h"
+#include "framework/scene/SceneObject.h"
+#include "platform/Engine.h"
+#include "platform/Paths.h"
+#include "platform/Prefs.h"
+#include "platform/Resources.h"
+#include "platform/SceneFile.h"
+#include "platform/Settings.h"
+#include "shell/stage/gamebase.h"
+#include "tests/support/RandomPair.h"
+#include "tests/support/TempFolder.h"
+
+namespace testsupport {
+
+class StageWorld : public ::testing::Test {
+protected:
+    using SceneObject = com::zelkora::adv::SceneObject;
+
+    // The data folder, the picture catalogue's folder and the settings of a room under test.
+    // Nobody listens at the server: downloads and reports fail at once.
+    void openWorld(const std::filesystem::path& assetsFolder) {
+        platform::Paths::setDataFolder(data.path());
+        platform::Prefs::open(data.path());
+        platform::Paths::setAssetsFolder(assetsFolder);
+        platform::Resources::reload();
+        platform::Settings::set("cipher_key", randomCipherText());
+        platform::Settings::set("cipher_iv", randomCipherText());
+        platform::Settings::set("server", "http://127.0.0.1:1/");
+    }
+
+    // The shared scenes, and the test's rooms by name: each a scene file of the test fixtures, or
+    // built by the test's own builder when one is given.
+    void shareScenes(const std::vector<std::string>& rooms,
+                     std::function<bool(platform::Scene&, const platform::SceneEntry&)> own = {}) {
+        std::vector<platform::SceneEntry> list{{"gameenv", "MyGameAsset/Scene/gameenv", -1}};
+        for (const std::string& r : rooms) list.push_back({r, r, -1});
+        for (const char* shared : {"gamefront", "commonitems", "ui"})
+            list.push_back({shared, std::string("MyGameAsset/Scene/") + shared, -1});
+        engine.setBuildList(list);
+        engine.setSceneBuilder([rooms, own](platform::Scene& s, const platform::SceneEntry& e) {
+            if (own && own(s, e)) return true;
+            namespace fs = std::filesystem;
+            const bool room = std::find(rooms.begin(), rooms.end(), e.name) != rooms.end();
+            platform::SceneFile::buildFile(s, room ? fs::path(RUMOWANA_TEST_ASSETS) / "scenes" / (e.name + ".xml")
+                                                   : fs::path(RUMOWANA_ASSETS_DIR) / "scenes" / (e.path + ".xml"));
+            return true;
+        });
+    }
+
+    // The environment scene, as the start-up leaves it.
+    void enterEnvironment(const std::string& scene = "gameenv") {
+        engine.loadScene(scene);
+        engine.step();
+        ASSERT_NE(com::zelkora::GameEnv::instance, nullptr);
+        com::zelkora::GameEnv::設定完了しているか = true;
+    }
+
+    void TearDown() override {
+        SceneObject::見つからない名前を記録(false);
+        gamebase::現在のフッター = "normal";
+        platform::Settings::clearOverrides();
+    }
+    ~StageWorld() override {
+        SceneObject::キャッシュをする = false;
+        SceneObject::キャッシュリセット();
+        platform::Prefs::close();
+        platform::Paths::setAssetsFolder({});
+        platform::Paths::setDataFolder({});
+        platform::Resources::reload();
+    }
+
+    bool active(const std::string& name) const {
+        auto* so = SceneObject::Find(name);
+        return so && so->getアクティブ();
+    }
+    bool shown(const std::string& name) const {
+        auto* so = SceneObject::Find(name);
+        return so && so->get表示可();
+    }
+    void tap(const std::string& name) {
+        const platform::TapResult r = engine.tap(name);
+        EXPECT_TRUE(r) << name << ": " << r.reason;
+    }
+
+    TempFolder data;
+    platform::Engine engine;
+};
+
+}  // namespace testsupport
