@@ -23,6 +23,7 @@
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Settings.h"
+#include "tests/support/ClosedPort.h"
 
 namespace fs = std::filesystem;
 using com::zelkora::Crypt;
@@ -74,17 +75,7 @@ private:
     int port_ = 0;
 };
 
-int closedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
+using testsupport::closedPort;
 
 const std::string kDocument =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"

@@ -13,6 +13,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Http.h"
+#include "tests/support/ClosedPort.h"
 
 using namespace platform;
 using namespace std::chrono_literals;
@@ -59,18 +60,7 @@ bool finish(const HttpRequest& r) {
     return r.done();
 }
 
-// A port that was free a moment ago and has no listener.
-int closedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
+using testsupport::closedPort;
 
 TEST(HttpUrlTest, ParsesHostPortAndTarget) {
     struct Case {
