@@ -29,7 +29,7 @@ using platform::Settings;
 namespace {
 
 // Known answers made by an independent implementation; the pair is written in their README.
-const fs::path kFixtures = fs::path(RUMOWANA_ASSETS_DIR) / ".." / ".." / "shared" / "fixtures" / "cipher";
+const fs::path kFixtures = fs::path(RUMOWANA_TEST_ASSETS) / "cipher";
 
 std::string fixture(const char* name) {
     auto text = platform::readFile(kFixtures / name);
