@@ -1,22 +1,26 @@
 #include "stages/st0/st0.h"
 
-#include <map>
-#include <set>
-
 #include "framework/env/GameEnv.h"
 #include "framework/state/GameStat.h"
-#include "platform/Log.h"
 #include "stages/st0/st0DialLocks.h"
-#include "stages/st0/st0SequenceLocks.h"
-
 #include "stages/st0/st0ItemUses.h"
 #include "stages/st0/st0Lamp.h"
+#include "stages/st0/st0SequenceLocks.h"
 
 using namespace stagekit;
 using com::zelkora::GameEnv;
 using com::zelkora::adv::GameStat;
 
-st0::st0() : StageScript({"0", "02_up2/", "1001", {"1014", "1017"}}) {}
+namespace {
+
+// The wall with its music once the opening is over, else the opening.
+Steps firstView() {
+    return {Step::when(Condition::flag("オープニング終了"), {Step::music("bgm"), Step::wall("bg_01")}, {Step::wall("bg_op")})};
+}
+
+}  // namespace
+
+st0::st0() : StageScript({"0", "02_up2/", "1001", {"1014", "1017"}, firstView()}) {}
 st0::~st0() = default;
 
 // ---------------------------------------------------------------- tables
@@ -105,10 +109,7 @@ const std::vector<LookCloser>& st0::looks() {
             {"透明_input_10a", "up_04_right_tansu_cl03_cover_up"},
         };
         // The dial locks' zones; the sequence locks bind their own, which also zero the count.
-        for (const DialLockRow& d : st0DialLocks()) {
-            const LockNaming n = LockNaming::st0();
-            r.push_back({n.lockZone(d.lock), n.closeUp(d.lock)});
-        }
+        for (const DialLockRow& d : st0DialLocks()) r.push_back({d.naming.lockZone(d.lock), d.naming.closeUp(d.lock)});
         return r;
     }();
     return rows;
@@ -172,7 +173,7 @@ const std::vector<Combine>& st0::combines() {
     return rows;
 }
 
-const std::vector<std::string>& st0::storyOrder() {
+const std::vector<std::string>& st0::story() {
     static const std::vector<std::string> flags{
         "proc_1入力成功",          "itm_driver_e",          "proc_2入力成功",         "itm_cutter",
         "proc_3入力成功",          "itm_bulb01",            "proc_4入力成功",         "itm_bulb02",
@@ -215,16 +216,15 @@ TextPages st0::ending() {
 
 // ---------------------------------------------------------------- set-up and redraw
 
-void st0::firstView() { openingOrWall("オープニング終了", "bgm", "bg_01", "bg_op"); }
-
 Bindings st0::bindings() {
     // Built here, not at creation: the locks need the base, which is ready only now.
     dialLocks_.clear();
     sequenceLocks_.clear();
-    for (const DialLockRow& row : st0DialLocks()) dialLocks_.emplace_back(row, *基礎, hintChange());
-    for (const SequenceLockRow& row : st0SequenceLocks()) sequenceLocks_.emplace_back(row, *基礎, element());
-    uses_ = std::make_unique<st0ItemUses>(*this);
-    lamp_ = std::make_unique<st0Lamp>(*this);
+    uses_.clear();
+    for (const DialLockRow& row : st0DialLocks()) dialLocks_.emplace_back(row, *this);
+    for (const SequenceLockRow& row : st0SequenceLocks()) sequenceLocks_.emplace_back(row, *this);
+    for (const ItemUseRow& row : st0ItemUses()) uses_.emplace_back(row, *this);
+    uses_.emplace_back(st0lamp::windmill(), *this);
 
     Bindings b = each(moves());
     append(b, each(looks()));
@@ -236,8 +236,9 @@ Bindings st0::bindings() {
     append(b, allClear({"透明_オールクリアー", "bgm", 3, "bg_ed"}));
     for (const DialLock& l : dialLocks_) append(b, l.bindings());
     for (const SequenceLock& l : sequenceLocks_) append(b, l.bindings());
-    append(b, uses_->bindings());
-    append(b, lamp_->bindings());
+    for (const ItemUse& u : uses_) append(b, u.binding());
+    append(b, each(st0ScriptedZones()));
+    append(b, each(st0lamp::zones()));
     bound_.clear();
     bound_.push_back("HELPTESTボタン");
     for (const Binding& x : b) bound_.push_back(x.objectName);
@@ -245,28 +246,17 @@ Bindings st0::bindings() {
 }
 
 RedrawBlocks st0::redrawBlocks() {
-    // Every source hands its blocks by flag; the story order below decides where each one runs.
+    // Every source hands its blocks by flag; the kit runs them in story order.
     RedrawBlocks all;
     for (const Take& t : takes()) all.push_back(replay(t));
     for (const Combine& c : combines()) all.push_back(replay(c));
     for (const DialLock& l : dialLocks_) all.push_back(l.redrawBlock());
     for (const SequenceLock& l : sequenceLocks_) all.push_back(l.redrawBlock());
-    for (RedrawBlock& r : uses_->redrawBlocks()) all.push_back(std::move(r));
-    for (RedrawBlock& r : lamp_->redrawBlocks()) all.push_back(std::move(r));
-
-    std::map<std::string, std::vector<RedrawBlock>> byFlag;
-    for (RedrawBlock& r : all) byFlag[r.flag].push_back(std::move(r));
-    RedrawBlocks ordered;
-    for (const std::string& flag : storyOrder()) {
-        auto it = byFlag.find(flag);
-        if (it == byFlag.end()) continue;
-        for (RedrawBlock& r : it->second) ordered.push_back(std::move(r));
-        byFlag.erase(it);
-    }
-    // A block whose flag the story does not know still runs, last, so no step is lost.
-    for (auto& [flag, rest] : byFlag) {
-        platform::Log::warning("st0: 物語の順にないブロックです flag=" + flag);
-        for (RedrawBlock& r : rest) ordered.push_back(std::move(r));
-    }
-    return ordered;
+    for (const ItemUse& u : uses_)
+        if (RedrawBlock r = u.redrawBlock(); r.replay) all.push_back(std::move(r));
+    for (const Scripted& z : st0ScriptedZones()) all.push_back(replay(z));
+    for (const Scripted& z : st0lamp::zones())
+        if (!z.flag.empty()) all.push_back(replay(z));
+    for (const Scripted& z : st0lamp::socketSteps()) all.push_back(replay(z));
+    return all;
 }

@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "stages/template/DialLock.h"
+#include "stages/template/ItemUse.h"
 #include "stages/template/SequenceLock.h"
 #include "stages/template/StageScript.h"
-
-class st0ItemUses;
-class st0Lamp;
 
 // The first room: four walls in a ring, an opening before them and an ending after the windmill.
 // Everything it does is in its tables; the kit binds them and replays them in story order.
@@ -36,8 +34,9 @@ public:
     static const std::vector<stagekit::Reveal>& reveals();
     static const std::vector<stagekit::Take>& takes();
     static const std::vector<stagekit::Combine>& combines();
-    // The saved flag of every redraw block, in story order.
-    static const std::vector<std::string>& storyOrder();
+    // The saved flag of every step, in story order: the one place the story's order is stated.
+    static const std::vector<std::string>& story();
+    std::vector<std::string> storyOrder() const override { return story(); }
     // The hint rules of the first items and of the driver's combine.
     static stagekit::HintId firstFive();
     static stagekit::HintId driverRule();
@@ -48,13 +47,11 @@ public:
 protected:
     stagekit::Bindings bindings() override;
     stagekit::RedrawBlocks redrawBlocks() override;
-    void firstView() override;
 
 private:
     std::vector<stagekit::DialLock> dialLocks_;
     std::vector<stagekit::SequenceLock> sequenceLocks_;
-    std::unique_ptr<st0ItemUses> uses_;
-    std::unique_ptr<st0Lamp> lamp_;
+    std::vector<stagekit::ItemUse> uses_;
     std::vector<std::string> bound_;
 
     stagekit::TextPages opening();

@@ -3,40 +3,37 @@
 #include <string>
 
 using stagekit::DialLockRow;
-using stagekit::LockStep;
-using stagekit::LockSteps;
+using stagekit::Step;
+using stagekit::Steps;
 
 namespace {
 
-const stagekit::LockNaming kNaming = stagekit::LockNaming::st0();
+const stagekit::LockNaming kNaming = st0LockNaming();
 
 using Names = std::vector<std::string>;
 
-DialLockRow lock(int nn, int dials, std::vector<int> faces, std::vector<int> answer, LockSteps opening,
-                 LockSteps replay) {
-    return {nn, dials, std::move(faces), std::move(answer), kNaming.key(nn), 1.3, std::move(opening), std::move(replay)};
+// redraw: only where it differs from what the opening leaves behind.
+DialLockRow lock(int nn, int dials, std::vector<int> faces, std::vector<int> answer, Steps opening, Steps redraw = {}) {
+    return {nn,      dials, std::move(faces), std::move(answer), kNaming.key(nn), kNaming, 1.3, std::move(opening),
+            std::move(redraw)};
 }
 
 // Most locks: lids hidden, the item shown, its zone ("透明_" + the item picture) on.
 DialLockRow common(int nn, int dials, std::vector<int> faces, std::vector<int> answer, const Names& lids,
                    const std::string& item) {
-    const Names shown{item};
-    const Names zones{"透明_" + item};
-    return lock(nn, dials, std::move(faces), std::move(answer), stagekit::commonOpening(lids, shown, zones),
-                stagekit::commonReplay(kNaming.lockZone(nn), lids, shown, zones));
+    return lock(nn, dials, std::move(faces), std::move(answer), stagekit::commonOpening(lids, {item}, {"透明_" + item}));
 }
 
 // The common opening with a hint change at its end.
 DialLockRow withHint(DialLockRow row, const std::string& id) {
-    row.opening.push_back(LockStep::hint(id));
-    row.replay.push_back(LockStep::hint(id));
+    row.opening.push_back(Step::hint(id));
     return row;
 }
 
 std::vector<int> faces(int k) { return stagekit::ordinaryFaces(k); }
 
 std::vector<DialLockRow> build() {
-    using S = LockStep;
+    using S = Step;
     std::vector<DialLockRow> rows;
     rows.push_back(common(1, 4, faces(5), {5, 4, 2, 3}, {"03_right_desk_cl01"}, "03_right_desk_itm01"));   // itm_driver_e
     rows.push_back(common(2, 4, faces(5), {3, 4, 2, 5}, {"04_right_tansu_cl01"}, "04_right_tansu_itm01")); // itm_cutter
@@ -49,9 +46,7 @@ std::vector<DialLockRow> build() {
                          S::show("01_center_cl02_ani02"), S::wait(1), S::hide("01_center_cl02_ani00"),
                          S::hide("01_center_cl02_ani01"), S::hide("01_center_cl02_ani02"), S::hide("01_center_cl01"),
                          S::hide("01_center_cl02"), S::show("bg_01_obj03"), S::wait(0.5), S::on("閉じるボタン"),
-                         S::on("透明_01_center_itm")},
-                        {S::off("透明_input_08"), S::hide("01_center_cl01"), S::hide("01_center_cl02"),
-                         S::show("bg_01_obj03"), S::on("透明_01_center_itm")}));
+                         S::on("透明_01_center_itm")}));
 
     rows.push_back(common(9, 3, faces(6), {4, 3, 6}, {"01_right_wamill_box02_cl01", "01_right_wamill_box02_cl02"},
                           "01_right_wamill_box02_itm"));  // itm_hammer
@@ -62,16 +57,15 @@ std::vector<DialLockRow> build() {
     {
         const Names lids{"04_right_desk_cl01", "04_right_desk_cl02"};
         const Names zones{"透明_04_right_desk_2"};
-        rows.push_back(withHint(lock(11, 4, faces(5), {3, 2, 5, 4}, stagekit::commonOpening(lids, {}, zones),
-                                     stagekit::commonReplay(kNaming.lockZone(11), lids, {}, zones)),
-                                "1014"));
+        rows.push_back(withHint(lock(11, 4, faces(5), {3, 2, 5, 4}, stagekit::commonOpening(lids, {}, zones)), "1014"));
     }
 
-    // itm_memo: the reveal moves to the mask's close-up and ends with it open.
+    // itm_memo: the reveal moves to the mask's close-up and ends with it open; after a reload the
+    // cover's first frames are not shown again.
     rows.push_back(lock(12, 3, faces(6), {2, 6, 3},
                         {S::show("02_center_cl01_ani00"), S::wait(1), S::show("02_center_cl01_ani01"), S::wait(1),
                          S::show("02_center_cl02"), S::wait(1.3), S::show("02_center_cl02_ani01"), S::wait(1.5),
-                         S::showCloseUp("up_03_left_mask"), S::hide("02_center_cl02_ani01"), S::off("閉じるボタン"),
+                         S::replace("up_03_left_mask"), S::hide("02_center_cl02_ani01"),
                          S::wait(0.7), S::show("03_left_mask_ani00"), S::wait(0.7), S::show("03_left_mask_ani01"),
                          S::wait(0.7), S::show("03_left_mask_ani02"), S::wait(0.7), S::hide("03_left_mask_ani02"),
                          S::hide("03_left_mask_ani01"), S::hide("03_left_mask_ani00"), S::hide("03_left_mask_cl"),

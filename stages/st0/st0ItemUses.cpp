@@ -1,30 +1,25 @@
 #include "stages/st0/st0ItemUses.h"
 
-#include "platform/Log.h"
 #include "stages/template/StageScript.h"
 
-using platform::Log;
 using namespace stagekit;
 
 namespace {
 
-using S = UseStep;
+using S = Step;
 
-UseStep W(double s) { return S::wait(s); }
-UseStep progress() { return S::sound("progress"); }
-UseStep closeOn() { return S::on(kCloseButton); }
+Step W(double s) { return S::wait(s); }
+Step progress() { return S::sound("progress"); }
+Step closeOn() { return S::on(kCloseButton); }
 
 // The cover opener and the timed take: no item, no step 0 of a use.
-UseSteps coverOpener() {
+Steps coverOpener() {
     return {S::store("proc_02_center_入力成功"), S::off("透明_02_center_1"), S::show("02_center_cl02_op"), W(0.5),
             S::on("透明_02_center_2")};
 }
-UseSteps coverOpenerRedraw() {
-    return {S::off("透明_02_center_1"), S::show("02_center_cl02_op"), S::on("透明_02_center_2")};
-}
 
 // The take shape, then a wait before the look-closer behind the shovel; the hint id stays.
-UseSteps shovelTake() {
+Steps shovelTake() {
     return {S::sound("get"),
             S::put("shovel"),
             S::store("itm_shovel"),
@@ -34,13 +29,9 @@ UseSteps shovelTake() {
             W(0.5),
             S::on("透明_02_left_tana_cl_left_shita_itm_2")};
 }
-UseSteps shovelTakeRedraw() {
-    return {S::put("shovel"), S::off("透明_02_left_tana_cl_left_shita_itm"), S::hide("02_left_tana_cl_left_shita_itm"),
-            S::on("透明_02_left_tana_cl_left_shita_itm_2")};
-}
 
 // The pump cut-scene after its step 0; it plays no sound.
-UseSteps pumpCutScene() {
+Steps pumpCutScene() {
     const char* blink = "bg_01_obj05_02";
     return join({
         {W(0.7)},
@@ -214,50 +205,17 @@ std::vector<ItemUseRow> makeRows() {
     return rows;
 }
 
-// Story order of the blocks, by flag.
-const char* const kStoryOrder[] = {
-    "proc_cutter_入力成功", "proc_driver_入力成功", "proc_axe_入力成功",    "proc_hexbar_入力成功",
-    "proc_wheel_入力成功",  "proc_hammer_入力成功", "proc_handle_入力成功", "proc_square_入力成功",
-    "proc_pan_入力成功",    "proc_amp_入力成功",    "itm_shovel",           "proc_shovel_入力成功",
-    "proc_totte_入力成功",  "proc_key_入力成功",    "proc_02_center_入力成功", "itm_fan",
-};
-
 }  // namespace
 
-const std::vector<ItemUseRow>& st0ItemUses::rows() {
+const std::vector<ItemUseRow>& st0ItemUses() {
     static const std::vector<ItemUseRow> all = makeRows();
     return all;
 }
 
-st0ItemUses::st0ItemUses(StageScript& room) : room_(platform::handleOf(&room)) {
-    for (const ItemUseRow& r : rows()) uses_.emplace_back(r, room);
-}
-
-Bindings st0ItemUses::bindings() const {
-    Bindings out;
-    StageScript* room = room_.get();
-    if (!room) return out;
-    for (const ItemUse& u : uses_) out.push_back(u.binding());
-    out.push_back(ItemUse::scripted(*room, "透明_02_center_1", coverOpener()));
-    out.push_back(ItemUse::scripted(*room, "透明_02_left_tana_cl_left_shita_itm", shovelTake()));
-    return out;
-}
-
-RedrawBlock st0ItemUses::redrawBlock(const std::string& flag) const {
-    StageScript* room = room_.get();
-    if (!room) return {flag, {}};
-    if (flag == "proc_02_center_入力成功") return ItemUse::block(*room, flag, coverOpenerRedraw());
-    if (flag == "itm_shovel") return ItemUse::block(*room, flag, shovelTakeRedraw());
-    for (const ItemUse& u : uses_) {
-        RedrawBlock b = u.redrawBlock();
-        if (b.flag == flag) return b;
-    }
-    Log::error("st0ItemUses: その旗の描画ブロックはありません flag=" + flag);
-    return {flag, {}};
-}
-
-RedrawBlocks st0ItemUses::redrawBlocks() const {
-    RedrawBlocks out;
-    for (const char* flag : kStoryOrder) out.push_back(redrawBlock(flag));
-    return out;
+const std::vector<Scripted>& st0ScriptedZones() {
+    static const std::vector<Scripted> all{
+        {"透明_02_center_1", coverOpener(), "proc_02_center_入力成功", {}},
+        {"透明_02_left_tana_cl_left_shita_itm", shovelTake(), "itm_shovel", {}},
+    };
+    return all;
 }

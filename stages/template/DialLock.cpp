@@ -9,56 +9,26 @@
 #include "framework/state/GameStat.h"
 #include "platform/Handle.h"
 #include "shell/stage/gamebase.h"
+#include "stages/template/StageScript.h"
 
 namespace stagekit {
 
 namespace {
 
-const char* const kCloseButton = "閉じるボタン";
-
-// The code expects every named object to be there; a missing one is skipped, never dereferenced.
-void setActive(const std::string& name, bool b) {
-    if (auto* so = SceneObject::Find(name)) so->setアクティブ(b);
-}
-void setShown(const std::string& name, bool b) {
-    if (auto* so = SceneObject::Find(name)) so->set表示可(b, false);
-}
 bool shown(const std::string& name) {
     auto* so = SceneObject::Find(name);
     return so && so->get表示可();
 }
-
-std::string describe(const LockStep& s) {
-    static const char* const kinds[] = {"show", "hide", "on", "off", "showCloseUp", "wait", "hint"};
-    std::ostringstream out;
-    out << kinds[s.kind] << ' ';
-    if (s.kind == LockStep::Wait) out << s.seconds << " s";
-    else out << '"' << s.name << '"';
-    return out.str();
+void setShown(const std::string& name, bool b) {
+    if (auto* so = SceneObject::Find(name)) so->set表示可(b, false);
 }
 
 }  // namespace
 
 struct DialLock::State {
     DialLockRow row;
-    LockNaming naming;
-    platform::Handle<gamebase> base;
-    HintChange hintChange;
-
-    // Steps other than waits, shared by the opening and the redraw.
-    void apply(const LockStep& s) const {
-        switch (s.kind) {
-            case LockStep::Show: setShown(s.name, true); break;
-            case LockStep::Hide: setShown(s.name, false); break;
-            case LockStep::On: setActive(s.name, true); break;
-            case LockStep::Off: setActive(s.name, false); break;
-            case LockStep::ShowCloseUp:
-                if (auto* b = base.get(); b && b->UpViews) b->UpViews->show(s.name, false);
-                break;
-            case LockStep::Hint: hintChange(s.name); break;
-            case LockStep::Wait: break;
-        }
-    }
+    platform::Handle<StageScript> room;
+    const LockNaming& naming() const { return row.naming; }
 };
 
 std::vector<int> ordinaryFaces(int k) {
@@ -73,29 +43,22 @@ std::vector<int> digitFaces() {
     return f;
 }
 
-LockSteps commonOpening(const std::vector<std::string>& lids, const std::vector<std::string>& shownPictures,
-                        const std::vector<std::string>& zones) {
-    LockSteps out;
-    for (auto& l : lids) out.push_back(LockStep::hide(l));
-    for (auto& p : shownPictures) out.push_back(LockStep::show(p));
-    out.push_back(LockStep::wait(0.5));
-    out.push_back(LockStep::on(kCloseButton));
-    for (auto& z : zones) out.push_back(LockStep::on(z));
+Steps commonOpening(const std::vector<std::string>& lids, const std::vector<std::string>& shownPictures,
+                    const std::vector<std::string>& zones) {
+    Steps out;
+    for (auto& l : lids) out.push_back(Step::hide(l));
+    for (auto& p : shownPictures) out.push_back(Step::show(p));
+    out.push_back(Step::wait(0.5));
+    out.push_back(Step::on(kCloseButton));
+    for (auto& z : zones) out.push_back(Step::on(z));
     return out;
 }
 
-LockSteps commonReplay(const std::string& lockZone, const std::vector<std::string>& lids,
-                       const std::vector<std::string>& shownPictures, const std::vector<std::string>& zones) {
-    LockSteps out{LockStep::off(lockZone)};
-    for (auto& l : lids) out.push_back(LockStep::hide(l));
-    for (auto& p : shownPictures) out.push_back(LockStep::show(p));
-    for (auto& z : zones) out.push_back(LockStep::on(z));
-    return out;
-}
-
-std::vector<std::string> DialLock::problems(const DialLockRow& row, const LockNaming& naming) {
+std::vector<std::string> DialLock::problems(const DialLockRow& row) {
     std::vector<std::string> out;
     auto bad = [&](std::string what) { out.push_back(std::move(what)); };
+    const LockNaming& naming = row.naming;
+    if (naming.empty()) bad("no naming");
     if (row.lock < 0 || row.lock > 99) bad("lock number " + std::to_string(row.lock) + " is not two digits");
     if (row.dials < 1) bad("no dials");
     if (row.faces.empty()) bad("no faces");
@@ -120,68 +83,72 @@ std::vector<std::string> DialLock::problems(const DialLockRow& row, const LockNa
     // Without the close button at the very end the player would be stuck on the revealed view.
     ptrdiff_t lastWait = -1, lastCloseOn = -1;
     for (size_t i = 0; i < row.opening.size(); ++i) {
-        const LockStep& s = row.opening[i];
-        if (s.kind == LockStep::Wait) {
-            lastWait = static_cast<ptrdiff_t>(i);
-            if (!(s.seconds >= 0)) bad("negative wait in the opening");
-        } else if (s.name.empty()) {
-            bad("opening step " + describe(s) + " without a name");
-        }
-        if (s.kind == LockStep::On && s.name == kCloseButton) lastCloseOn = static_cast<ptrdiff_t>(i);
+        const Step& s = row.opening[i];
+        if (s.kind == Step::Wait) lastWait = static_cast<ptrdiff_t>(i);
+        if (s.kind == Step::On && s.name == kCloseButton) lastCloseOn = static_cast<ptrdiff_t>(i);
     }
+    checkSteps(row.opening, "opening", false, out);
     if (lastCloseOn < 0 || lastCloseOn < lastWait) bad("the opening does not switch \"閉じるボタン\" on after its last wait");
 
     // A solved lock must not open again after a reload.
-    bool zoneOff = false;
-    for (const LockStep& s : row.replay) {
-        if (s.kind == LockStep::Wait || s.kind == LockStep::ShowCloseUp)
-            bad("the redraw cannot " + describe(s) + ": it runs at once, with no close-up");
-        else if (s.name.empty()) bad("redraw step " + describe(s) + " without a name");
-        if (s.kind == LockStep::Off && s.name == naming.lockZone(row.lock)) zoneOff = true;
+    checkSteps(row.redraw, "redraw", true, out);
+    if (!row.redraw.empty() && !naming.empty()) {
+        bool zoneOff = false;
+        for (const Step& s : row.redraw)
+            if (s.kind == Step::Off && s.name == naming.lockZone(row.lock)) zoneOff = true;
+        if (!zoneOff) bad("the redraw does not switch the lock zone \"" + naming.lockZone(row.lock) + "\" off");
     }
-    if (!zoneOff) bad("the redraw does not switch the lock zone \"" + naming.lockZone(row.lock) + "\" off");
     return out;
 }
 
-DialLock::DialLock(DialLockRow row, gamebase& base, HintChange hintChange, LockNaming naming) {
-    std::vector<std::string> faults = problems(row, naming);
-    const bool hints = std::any_of(row.opening.begin(), row.opening.end(), [](auto& s) { return s.kind == LockStep::Hint; }) ||
-                       std::any_of(row.replay.begin(), row.replay.end(), [](auto& s) { return s.kind == LockStep::Hint; });
-    if (hints && !hintChange) faults.push_back("it changes the hint id but the room gave no hint change");
+DialLock::DialLock(DialLockRow row, StageScript& room) {
+    std::vector<std::string> faults = problems(row);
     if (!faults.empty()) {
-        std::string msg = "dial lock " + LockNaming::number(row.lock) + ":";
-        for (auto& f : faults) msg += " " + f + ";";
+        std::string msg = describeFaults("dial lock " + LockNaming::number(row.lock), faults);
         msg.pop_back();
         throw std::invalid_argument(msg);
     }
     auto s = std::make_shared<State>();
     s->row = std::move(row);
-    s->naming = std::move(naming);
-    s->base = platform::handleOf(&base);
-    s->hintChange = std::move(hintChange);
+    s->room = platform::handleOf(&room);
     s_ = std::move(s);
+    const DialLockRow& r = s_->row;
+    const LockNaming& n = r.naming;
+    for (const char* sound : {"push", "true", "false"}) room.noteSound(sound);
+    for (const std::string& name : {n.lockZone(r.lock), n.closeUp(r.lock), n.confirmButton(r.lock)}) room.noteObject(name);
+    for (int d = 1; d <= r.dials; ++d) {
+        room.noteObject(n.dialZone(r.lock, d));
+        for (int f : r.faces) room.noteObject(n.face(r.lock, d, f));
+    }
+    room.note(r.opening);
+    room.note(redrawSteps());
 }
 
 const DialLockRow& DialLock::row() const { return s_->row; }
-const LockNaming& DialLock::naming() const { return s_->naming; }
+const LockNaming& DialLock::naming() const { return s_->naming(); }
 
-std::string DialLock::faceName(int dial, int face) const { return s_->naming.face(s_->row.lock, dial, face); }
+std::string DialLock::faceName(int dial, int face) const { return s_->naming().face(s_->row.lock, dial, face); }
 
 Bindings DialLock::bindings() const {
     Bindings out;
     const int lock = s_->row.lock;
     for (int d = 1; d <= s_->row.dials; ++d) {
         DialLock self = *this;
-        out.push_back({s_->naming.dialZone(lock, d), PlainHandler([self, d](SceneObject&) { self.turn(d); })});
+        out.push_back({s_->naming().dialZone(lock, d), PlainHandler([self, d](SceneObject&) { self.turn(d); })});
     }
     DialLock self = *this;
-    out.push_back({s_->naming.confirmButton(lock), SequenceHandler([self](SceneObject&) { return self.confirm(); })});
+    out.push_back({s_->naming().confirmButton(lock), SequenceHandler([self](SceneObject&) { return self.confirm(); })});
     return out;
 }
 
 RedrawBlock DialLock::redrawBlock() const {
     DialLock self = *this;
     return {s_->row.key, [self] { self.replay(); }};
+}
+
+Steps DialLock::redrawSteps() const {
+    if (!s_->row.redraw.empty()) return s_->row.redraw;
+    return join({{Step::off(s_->naming().lockZone(s_->row.lock))}, endState(s_->row.opening)});
 }
 
 void DialLock::turn(int dial) const {
@@ -200,16 +167,18 @@ void DialLock::turn(int dial) const {
 platform::Sequence DialLock::confirm() const { return confirmRun(s_); }
 
 void DialLock::replay() const {
-    for (const LockStep& step : s_->row.replay) s_->apply(step);
+    if (StageScript* r = s_->room.get()) applyAll(*r, redrawSteps());
 }
 
 // Runs on the confirm button's element and goes on after that button has been switched off.
 platform::Sequence DialLock::confirmRun(std::shared_ptr<const State> s) {
     using com::zelkora::GameEnv;
     const DialLockRow& row = s->row;
-    if (auto* b = s->base.get()) b->セリフ閉じる();
+    StageScript* r = s->room.get();
+    if (!r) co_return;
+    if (r->基礎) r->基礎->セリフ閉じる();
     for (int d = 1; d <= row.dials; ++d) {
-        if (!shown(s->naming.face(row.lock, d, row.answer[d - 1]))) {
+        if (!shown(s->naming().face(row.lock, d, row.answer[d - 1]))) {
             GameEnv::se再生("false");
             co_return;
         }
@@ -217,20 +186,11 @@ platform::Sequence DialLock::confirmRun(std::shared_ptr<const State> s) {
     GameEnv::se再生("true");
     // Saved before any wait: leaving the stage now still finds the lock solved.
     com::zelkora::adv::GameStat::set状態(row.key, true);
-    setActive(kCloseButton, false);
-    setActive(s->naming.confirmButton(row.lock), false);
-    setActive(s->naming.lockZone(row.lock), false);
-    co_await platform::waitSeconds(row.answerPause);
-
     // Closing may bring back a close-up beneath, and with it the close button.
-    if (auto* b = s->base.get()) b->onTap閉じるボタン(nullptr);
-    setActive(kCloseButton, false);
-    co_await platform::waitSeconds(1.3);
-
-    for (const LockStep& step : row.opening) {
-        if (step.kind == LockStep::Wait) co_await platform::waitSeconds(step.seconds);
-        else s->apply(step);
-    }
+    Steps solved{Step::off(kCloseButton), Step::off(s->naming().confirmButton(row.lock)),
+                 Step::off(s->naming().lockZone(row.lock)), Step::wait(row.answerPause), Step::close(), Step::wait(1.3)};
+    co_await play(s->room, std::move(solved));
+    co_await play(s->room, row.opening);
 }
 
 }  // namespace stagekit

@@ -25,10 +25,13 @@ struct Binding {
 using Bindings = std::vector<Binding>;
 
 // One block of the redraw: when the saved flag is set, replay the end state of that step.
-// Blocks run in story order, so a later block overwrites what an earlier one touched.
+// Blocks run in story order, so a later block overwrites what an earlier one touched. A block may
+// read more keys: all of alsoNeeds set and none of unless.
 struct RedrawBlock {
     std::string flag;
     std::function<void()> replay;
+    std::vector<std::string> alsoNeeds = {};
+    std::vector<std::string> unless = {};
 };
 using RedrawBlocks = std::vector<RedrawBlock>;
 

@@ -9,7 +9,7 @@ using com::zelkora::adv::GameStat;
 
 namespace stagekit {
 
-HintId::HintId(std::string id) : pick_([id = std::move(id)] { return id; }) {}
+HintId::HintId(std::string id) : pick_([id] { return id; }), fixed_(std::move(id)) {}
 
 HintId HintId::firstUnset(std::vector<std::pair<std::string, std::string>> flagIds, std::string allSet) {
     return rule([flagIds = std::move(flagIds), allSet = std::move(allSet)] {

@@ -25,12 +25,15 @@ public:
     // Empty when the step leaves the id as it was.
     std::optional<std::string> resolve() const;
     bool changes() const { return static_cast<bool>(pick_); }
+    // The id of a fixed HintId; empty for none and for rules.
+    const std::string& fixedText() const { return fixed_; }
 
     // Four decimal digits: the stage number + 1, then the step in three digits.
     static bool wellFormed(const std::string& id);
 
 private:
     std::function<std::string()> pick_;
+    std::string fixed_;
 };
 
 }  // namespace stagekit

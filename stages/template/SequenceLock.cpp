@@ -9,6 +9,7 @@
 #include "platform/Engine.h"
 #include "platform/Handle.h"
 #include "shell/stage/gamebase.h"
+#include "stages/template/StageScript.h"
 
 namespace stagekit {
 
@@ -17,7 +18,6 @@ namespace {
 using com::zelkora::GameEnv;
 using com::zelkora::adv::GameStat;
 
-const char* const kCloseButton = "閉じるボタン";
 constexpr double kErrorFlash = 0.1;
 constexpr double kBeforeClose = 1.3;
 constexpr double kBeforeReveal = 1.3;
@@ -92,11 +92,11 @@ std::vector<std::string> SequenceLock::problems(const SequenceLockRow& row) {
     if (row.key.empty()) bad("no key");
     if (row.lid.empty()) bad("no lid");
     if (row.itemZone.empty()) bad("no item zone");
+    if (row.naming.empty()) bad("no naming");
     return out;
 }
 
-SequenceLock::SequenceLock(SequenceLockRow row, gamebase& base, platform::Element& room, AfterOpen afterOpen,
-                           LockNaming naming) {
+SequenceLock::SequenceLock(SequenceLockRow row, StageScript& room, AfterOpen afterOpen) {
     const std::vector<std::string> faults = problems(row);
     if (!faults.empty()) {
         std::string msg = "sequence lock " + LockNaming::number(row.lock) + ":";
@@ -105,10 +105,16 @@ SequenceLock::SequenceLock(SequenceLockRow row, gamebase& base, platform::Elemen
         throw std::invalid_argument(msg);
     }
     s_ = std::make_shared<State>();
+    s_->naming = row.naming;
     s_->row = std::move(row);
-    s_->naming = std::move(naming);
-    s_->base = platform::handleOf(&base);
-    s_->room = room.handle();
+    if (room.基礎) s_->base = platform::handleOf(room.基礎);
+    s_->room = room.element().handle();
+    const SequenceLockRow& r = s_->row;
+    const LockNaming& n = s_->naming;
+    for (const char* sound : {"push", "true", "false"}) room.noteSound(sound);
+    for (const std::string& name : {n.lockZone(r.lock), n.closeUp(r.lock), n.errorPicture(r.lock), r.lid, r.itemPicture, r.itemZone})
+        room.noteObject(name);
+    for (int k = 1; k <= r.buttons; ++k) room.noteObject(n.buttonZone(r.lock, k)), room.noteObject(n.highlight(r.lock, k));
     s_->afterOpen = std::move(afterOpen);
 }
 

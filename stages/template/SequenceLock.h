@@ -11,9 +11,9 @@
 #include "stages/template/Handler.h"
 #include "stages/template/LockNaming.h"
 
-class gamebase;
-
 namespace stagekit {
+
+class StageScript;
 
 // One row of a room's sequence-lock catalogue.
 struct SequenceLockRow {
@@ -25,6 +25,7 @@ struct SequenceLockRow {
     std::string lid;          // hidden by the reveal
     std::string itemPicture;  // shown by the reveal; empty when the lock reveals no picture
     std::string itemZone;     // switched on at the end: the item's take, or a look-closer
+    LockNaming naming;        // required: the room's names of this lock
 };
 
 // A keypad: the look-closer that starts its count, one press sequence per button, the check, and
@@ -43,10 +44,9 @@ public:
     // Runs last in a right answer's sequence, after the item zone and the close button are on.
     using AfterOpen = std::function<void()>;
 
-    // room: the element the check sequence runs on. Throws std::invalid_argument naming the lock
+    // The check sequence runs on the room's element. Throws std::invalid_argument naming the lock
     // and what is wrong with its row.
-    SequenceLock(SequenceLockRow row, gamebase& base, platform::Element& room, AfterOpen afterOpen = {},
-                 LockNaming naming = LockNaming::st0());
+    SequenceLock(SequenceLockRow row, StageScript& room, AfterOpen afterOpen = {});
 
     // The lock zone (plain: look closer and zero the counter), then the button zones in button
     // order (their press sequences).

@@ -1,19 +1,23 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "stages/template/HintId.h"
+#include "stages/template/Step.h"
 
 namespace stagekit {
 
 // The rows of a room's tables, one struct per handler shape. An item is named by its bare name X;
 // the kit builds "z_itm_" + X, "itm_" + X and its picture path from it.
 
-// An arrow between walls: shows the wall with its one-name order list.
+// An arrow between walls: shows the wall with its one-name order list. A gate first closes the
+// top close-up (which also switches the close button off).
 struct Move {
     std::string zone;
     std::string view;
+    bool gate = false;
 };
 
 // A zone that stacks a close-up.
@@ -29,6 +33,8 @@ struct Take {
     std::string picture;                  // the item lying in the room, hidden by the take
     std::vector<std::string> alsoHidden;  // further pictures the take hides
     HintId hint;                          // none: the take leaves the id as it was
+    std::vector<std::string> alsoOff = {};  // further zones the take switches off
+    bool replace = false;                 // the item's close-up replaces the stack instead of stacking
 };
 
 // Two parts made into one. Both part close-ups carry a zone, "透明_z_itm_" + part, which needs the
@@ -38,6 +44,7 @@ struct Combine {
     std::string b;
     std::string result;
     HintId hint;
+    std::string key = {};  // saved by the combine; empty: "itm_" + result
 };
 
 // A close-up whose picture a second tap uncovers; nothing of it is saved.
@@ -59,12 +66,36 @@ struct TextPages {
 };
 
 // The room's final zone: the music stops, "clear", a wait, then the top close-up closes and the
-// ending view shows.
+// ending view shows. An immediate all clear shows the all-clear screen at once instead.
 struct AllClear {
     std::string zone;
     std::string music;
     double wait = 3;
     std::string endingView;
+    bool immediate = false;
+};
+
+// A guarded place. While the guard allows (a watcher picture shown or hidden, a saved flag, the
+// selected item: read at the first step), the tap runs its safe action; otherwise its fatal steps
+// (close-ups and frames), then the game-over zone comes on and the trap keys are written last.
+// No guard: always fatal.
+struct Trap {
+    std::string zone;
+    std::optional<Condition> safeWhen;
+    Steps safe;
+    Steps fatal;
+    std::string gameOverZone;
+    std::string key;                                     // the room's trap key of this place
+    std::vector<std::pair<std::string, bool>> writes = {};  // empty: the room's trapWrites(key)
+};
+
+// A zone whose timed sequence is its steps alone. With a flag, the redraw replays what the steps
+// leave behind (or `redraw`, where that differs) when the flag is set.
+struct Scripted {
+    std::string zone;
+    Steps steps;
+    std::string flag = {};
+    Steps redraw = {};
 };
 
 }  // namespace stagekit

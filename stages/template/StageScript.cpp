@@ -1,6 +1,8 @@
 #include "stages/template/StageScript.h"
 
+#include <algorithm>
 #include <climits>
+#include <stdexcept>
 #include <exception>
 #include <type_traits>
 
@@ -42,6 +44,10 @@ void StageScript::setup() {
         return;
     }
     setUp_ = true;
+    named_ = {};
+    note(room_.firstView);
+    for (const auto& [key, view] : room_.resumeViews) noteObject(view);
+    noteObject(room_.resumeOtherwise);
     beforeSetup();
     GameStat::set値("ステージ", room_.stage);
     Bindings all;
@@ -60,6 +66,7 @@ void StageScript::bindAll(const Bindings& all) {
             Log::error("StageScript: 同じオブジェクトに二つ目のハンドラがあります。最初のものを残します name=" + b.objectName);
             continue;
         }
+        noteObject(b.objectName);
         SceneObject* so = SceneObject::Find(b.objectName);
         if (!so) {
             Log::warning("StageScript: ハンドラを付けるオブジェクトがありません name=" + b.objectName);
@@ -93,9 +100,13 @@ void StageScript::bindAll(const Bindings& all) {
 void StageScript::画面描画() {
     beforeHint();
     changeHint(room_.firstHint);
-    firstView();
-    for (const RedrawBlock& b : redrawBlocks()) {
+    applyAll(*this, room_.firstView);
+    for (const RedrawBlock& b : orderedBlocks()) {
         if (!b.replay || !GameStat::get状態(b.flag, false)) continue;
+        bool holds = true;
+        for (const std::string& k : b.alsoNeeds) holds = holds && GameStat::get状態(k, false);
+        for (const std::string& k : b.unless) holds = holds && !GameStat::get状態(k, false);
+        if (!holds) continue;
         // One broken block must not keep the later steps from coming back.
         try {
             b.replay();
@@ -103,17 +114,38 @@ void StageScript::画面描画() {
             Log::error("画面描画: ブロックが失敗しました flag=" + b.flag + " " + e.what());
         }
     }
+    if (!room_.resumeViews.empty()) {
+        std::string view = room_.resumeOtherwise;
+        for (const auto& [key, v] : room_.resumeViews)
+            if (GameStat::get状態(key, false)) {
+                view = v;
+                break;
+            }
+        if (!view.empty()) showWall(view);
+    }
     afterRedraw();
 }
 
-void StageScript::openingOrWall(const std::string& doneFlag, const std::string& music, const std::string& wall,
-                                const std::string& opening) {
-    if (GameStat::get状態(doneFlag, false)) {
-        GameEnv::bgm再生(music);
-        showWall(wall);
-    } else {
-        showWall(opening);
+RedrawBlocks StageScript::orderedBlocks() {
+    RedrawBlocks all = redrawBlocks();
+    const std::vector<std::string> story = storyOrder();
+    if (story.empty()) return all;
+    std::map<std::string, size_t> place;
+    for (size_t i = 0; i < story.size(); ++i) place.emplace(story[i], i);
+    std::vector<std::pair<size_t, size_t>> keyed;  // (story place, given place): stable by construction
+    for (size_t i = 0; i < all.size(); ++i) {
+        auto it = place.find(all[i].flag);
+        if (it == place.end()) {
+            Log::warning("StageScript: 物語の順にないブロックです flag=" + all[i].flag + " name=" + objectName());
+            keyed.emplace_back(story.size(), i);
+        } else {
+            keyed.emplace_back(it->second, i);
+        }
     }
+    std::sort(keyed.begin(), keyed.end());
+    RedrawBlocks ordered;
+    for (const auto& [p, i] : keyed) ordered.push_back(std::move(all[i]));
+    return ordered;
 }
 
 // ---------------------------------------------------------------- hint
@@ -149,6 +181,16 @@ void StageScript::setShown(const std::string& name, bool b) {
     if (SceneObject* so = SceneObject::Find(name)) so->set表示可(b, false);
 }
 
+bool StageScript::isShown(const std::string& name) const {
+    SceneObject* so = SceneObject::Find(name);
+    return so && so->get表示可();
+}
+
+std::string StageScript::selectedItem() const {
+    auto* box = 基礎 ? 基礎->itembox.get() : nullptr;
+    return box ? box->選択中アイテム名 : std::string();
+}
+
 std::shared_ptr<std::vector<std::string>> StageScript::orderList(const std::string& view) {
     auto& list = orderLists_[view];
     if (!list) list = std::make_shared<std::vector<std::string>>(1, view);
@@ -164,6 +206,10 @@ void StageScript::showWall(const std::string& view) {
 
 void StageScript::showCloseUp(const std::string& closeUp) {
     if (auto* up = 基礎 ? 基礎->UpViews.get() : nullptr) up->showTop(closeUp);
+}
+
+void StageScript::replaceCloseUps(const std::string& closeUp) {
+    if (auto* up = 基礎 ? 基礎->UpViews.get() : nullptr) up->show(closeUp, false);
 }
 
 void StageScript::putItem(const std::string& x) {
@@ -184,14 +230,24 @@ void StageScript::dropItem(const std::string& x) {
 // ---------------------------------------------------------------- shapes
 
 Binding StageScript::move(const Move& row) {
-    return {row.zone, PlainHandler([this, view = row.view](SceneObject&) { showWall(view); })};
+    noteObject(row.view);
+    return {row.zone, PlainHandler([this, row](SceneObject&) {
+                if (row.gate && 基礎) 基礎->onTap閉じるボタン(nullptr);
+                showWall(row.view);
+            })};
 }
 
 Binding StageScript::lookCloser(const LookCloser& row) {
+    noteObject(row.closeUp);
     return {row.zone, PlainHandler([this, closeUp = row.closeUp](SceneObject&) { showCloseUp(closeUp); })};
 }
 
 Binding StageScript::take(const Take& row) {
+    noteSound("get");
+    noteItem(row.item);
+    noteObject(row.picture);
+    for (const std::string& n : row.alsoHidden) noteObject(n);
+    for (const std::string& n : row.alsoOff) noteObject(n);
     return {row.zone, PlainHandler([this, row](SceneObject&) { takeItem(row); })};
 }
 
@@ -200,13 +256,17 @@ void StageScript::takeItem(const Take& row) {
     putItem(row.item);
     GameStat::set状態(itemKey(row.item), true);
     setActive(row.zone, false);
+    for (const std::string& z : row.alsoOff) setActive(z, false);
     setShown(row.picture, false);
     for (const std::string& p : row.alsoHidden) setShown(p, false);
-    showCloseUp(itemName(row.item));
+    if (row.replace) replaceCloseUps(itemName(row.item));
+    else showCloseUp(itemName(row.item));
     changeHint(row.hint);
 }
 
 Bindings StageScript::combine(const Combine& row) {
+    noteSound("get");
+    for (const std::string& x : {row.a, row.b, row.result}) noteItem(x);
     return {{combineZone(row.a), PlainHandler([this, row](SceneObject&) { combineItems(row, row.b); })},
             {combineZone(row.b), PlainHandler([this, row](SceneObject&) { combineItems(row, row.a); })}};
 }
@@ -218,13 +278,14 @@ void StageScript::combineItems(const Combine& row, const std::string& required) 
     dropItem(row.b);
     GameEnv::se再生("get");
     putItem(row.result);
-    GameStat::set状態(itemKey(row.result), true);
+    GameStat::set状態(combineKey(row), true);
     // Shown, not stacked: closing the result goes back to the wall.
-    if (auto* up = 基礎->UpViews.get()) up->show(itemName(row.result), false);
+    replaceCloseUps(itemName(row.result));
     changeHint(row.hint);
 }
 
 Bindings StageScript::reveal(const Reveal& row) {
+    for (const std::string& n : {row.closeUp, row.frame, row.uncover, row.gated}) noteObject(n);
     return {{row.opener, PlainHandler([this, row](SceneObject&) {
                  showCloseUp(row.closeUp);
                  setShown(row.frame, false);
@@ -239,6 +300,8 @@ Bindings StageScript::reveal(const Reveal& row) {
 }
 
 Binding StageScript::textPages(const TextPages& row) {
+    noteSound("ok");
+    for (const std::string& p : row.pages) noteObject(p);
     return {row.zone, PlainHandler([this, row](SceneObject&) { turnPage(row); })};
 }
 
@@ -261,7 +324,53 @@ void StageScript::turnPage(const TextPages& row) {
 }
 
 Binding StageScript::allClear(const AllClear& row) {
+    noteSound("clear");
+    noteSound(row.music);
+    noteObject(row.endingView);
+    if (row.immediate)
+        return {row.zone, PlainHandler([this, row](SceneObject&) {
+                    GameEnv::bgm停止(row.music);
+                    GameEnv::se再生("clear");
+                    if (基礎) 基礎->オールクリア表示();
+                })};
     return {row.zone, SequenceHandler([this, row](SceneObject&) { return allClearSequence(row); })};
+}
+
+std::vector<std::pair<std::string, bool>> StageScript::trapWrites(const std::string& key) const {
+    std::vector<std::pair<std::string, bool>> out{{key, true}};
+    for (const std::string& k : room_.trapKeys)
+        if (k != key) out.emplace_back(k, false);
+    return out;
+}
+
+Steps StageScript::trapSteps(const Trap& row) const {
+    Steps fatal = join({row.fatal, gameOverEnding(row.gameOverZone, row.writes.empty() ? trapWrites(row.key) : row.writes)});
+    if (!row.safeWhen) return fatal;
+    return {Step::when(*row.safeWhen, row.safe, std::move(fatal))};
+}
+
+Binding StageScript::trap(const Trap& row) {
+    return scripted({row.zone, trapSteps(row), {}, {}});
+}
+
+Binding StageScript::scripted(const Scripted& row) {
+    std::vector<std::string> faults;
+    checkSteps(row.steps, "sequence", false, faults);
+    if (row.zone.empty()) faults.push_back("no zone");
+    if (!faults.empty()) throw std::invalid_argument(describeFaults("scripted zone " + row.zone, faults));
+    note(row.steps);
+    return {row.zone, SequenceHandler([room = platform::handleOf(this), steps = row.steps](SceneObject&) {
+                return play(room, steps);
+            })};
+}
+
+Bindings StageScript::gameOverZones(const std::vector<std::string>& zones) {
+    Bindings out;
+    for (const std::string& z : zones)
+        out.push_back({z, PlainHandler([this](SceneObject&) {
+                           if (基礎) 基礎->ジョイント表示_2();
+                       })});
+    return out;
 }
 
 platform::Sequence StageScript::allClearSequence(AllClear row) {
@@ -280,51 +389,76 @@ platform::Sequence StageScript::allClearSequence(AllClear row) {
 // ---------------------------------------------------------------- redraw blocks
 
 RedrawBlock StageScript::replay(const Take& row) {
-    return {itemKey(row.item), [this, row] {
-                putItem(row.item);
-                setActive(row.zone, false);
-                setShown(row.picture, false);
-                for (const std::string& p : row.alsoHidden) setShown(p, false);
-                changeHint(row.hint);
-            }};
+    Steps end{Step::put(row.item), Step::off(row.zone)};
+    for (const std::string& z : row.alsoOff) end.push_back(Step::off(z));
+    end.push_back(Step::hide(row.picture));
+    for (const std::string& p : row.alsoHidden) end.push_back(Step::hide(p));
+    if (row.hint.changes()) end.push_back(Step::hint(row.hint));
+    return block(itemKey(row.item), std::move(end));
 }
 
 RedrawBlock StageScript::replay(const Combine& row) {
-    return {itemKey(row.result), [this, row] {
-                dropItem(row.a);
-                dropItem(row.b);
-                putItem(row.result);
-                changeHint(row.hint);
+    Steps end{Step::drop(row.a), Step::drop(row.b), Step::put(row.result)};
+    if (row.hint.changes()) end.push_back(Step::hint(row.hint));
+    return block(combineKey(row), std::move(end));
+}
+
+RedrawBlock StageScript::replay(const Scripted& row) {
+    if (row.flag.empty()) return {row.flag, {}};
+    return row.redraw.empty() ? blockFrom(row.flag, row.steps) : block(row.flag, row.redraw);
+}
+
+RedrawBlock StageScript::block(std::string flag, Steps endSteps) {
+    std::vector<std::string> faults;
+    checkSteps(endSteps, "redraw", true, faults);
+    if (flag.empty()) faults.push_back("a redraw without a flag to read");
+    if (!faults.empty()) throw std::invalid_argument(describeFaults("redraw block " + flag, faults));
+    note(endSteps);
+    return {std::move(flag), [room = platform::handleOf(this), steps = std::move(endSteps)] {
+                if (StageScript* r = room.get()) applyAll(*r, steps);
             }};
 }
 
-RedrawBlock StageScript::block(std::string flag, std::vector<Change> changes) {
-    return {std::move(flag), [changes = std::move(changes)] {
-                for (const Change& c : changes)
-                    if (c) c();
-            }};
+// ---------------------------------------------------------------- what the room names
+
+void StageScript::noteObject(const std::string& name) {
+    if (!name.empty()) named_.objects.insert(name);
 }
 
-StageScript::Change StageScript::on(std::string name) {
-    return [this, name = std::move(name)] { setActive(name, true); };
+void StageScript::noteSound(const std::string& name) {
+    if (!name.empty()) named_.sounds.insert(name);
 }
-StageScript::Change StageScript::off(std::string name) {
-    return [this, name = std::move(name)] { setActive(name, false); };
+
+void StageScript::noteItem(const std::string& x) {
+    if (x.empty()) return;
+    noteObject(itemName(x));
+    named_.pictures.insert(itemPicture(x));
 }
-StageScript::Change StageScript::show(std::string name) {
-    return [this, name = std::move(name)] { setShown(name, true); };
-}
-StageScript::Change StageScript::hide(std::string name) {
-    return [this, name = std::move(name)] { setShown(name, false); };
-}
-StageScript::Change StageScript::put(std::string item) {
-    return [this, item = std::move(item)] { putItem(item); };
-}
-StageScript::Change StageScript::drop(std::string item) {
-    return [this, item = std::move(item)] { dropItem(item); };
-}
-StageScript::Change StageScript::hint(HintId id) {
-    return [this, id = std::move(id)] { changeHint(id); };
+
+void StageScript::note(const Steps& steps) {
+    for (const Step& s : steps) {
+        switch (s.kind) {
+            case Step::Show:
+            case Step::Hide:
+            case Step::On:
+            case Step::Off:
+            case Step::ShowTop:
+            case Step::Replace:
+            case Step::Wall: noteObject(s.name); break;
+            case Step::Sound:
+            case Step::Music:
+            case Step::MusicOff: noteSound(s.name); break;
+            case Step::Put:
+            case Step::Drop: noteItem(s.name); break;
+            case Step::If:
+                if (s.test && s.test->kind == Condition::Shown) noteObject(s.test->name);
+                if (s.test && s.test->kind == Condition::Selected) noteItem(s.test->name);
+                if (s.then) note(*s.then);
+                if (s.otherwise) note(*s.otherwise);
+                break;
+            default: break;
+        }
+    }
 }
 
 void StageScript::append(Bindings& out, Bindings more) {

@@ -12,6 +12,7 @@
 #include "stages/template/Handler.h"
 #include "stages/template/HintId.h"
 #include "stages/template/Shapes.h"
+#include "stages/template/Step.h"
 
 namespace stagekit {
 
@@ -21,6 +22,12 @@ struct RoomInfo {
     std::string itemFolder;             // item pictures are "Images/Stage/" + this + "itm_" + X
     std::string firstHint;              // the id each redraw starts from: "1001" in st0
     std::set<std::string> noThirdHint;  // ids with no third hint: "ヒントボタン3" goes off for them
+    Steps firstView = {};               // after the first hint id: the opening or the first wall
+    // Rooms with traps: the game-over keys in the room's own order, and the view each one reopens
+    // the room at, the first key that is set deciding; otherwise (may be empty) when none is.
+    std::vector<std::pair<std::string, std::string>> resumeViews = {};
+    std::string resumeOtherwise = {};
+    std::vector<std::string> trapKeys = {};  // written by every game over: its own true, the others false
 };
 
 // The base of a room's stage script. It adds the stage base to its own element, sets itself up
@@ -32,7 +39,6 @@ struct RoomInfo {
 class StageScript : public platform::Component {
 public:
     using SceneObject = com::zelkora::adv::SceneObject;
-    using Change = std::function<void()>;
 
     gamebase* 基礎 = nullptr;
     std::string help_str;  // the hint id of the step the player is on
@@ -51,7 +57,7 @@ public:
 
     // --- the hint id: every change makes the first two hint buttons active and the third
     // active unless the room lists the id.
-    void changeHint(const HintId& id);
+    virtual void changeHint(const HintId& id);
     // For the locks, which hand over the id they set.
     std::function<void(const std::string&)> hintChange();
 
@@ -59,13 +65,17 @@ public:
     static std::string itemName(const std::string& x) { return "z_itm_" + x; }
     static std::string itemKey(const std::string& x) { return "itm_" + x; }
     static std::string combineZone(const std::string& x) { return "透明_z_itm_" + x; }
+    static std::string combineKey(const Combine& c) { return c.key.empty() ? itemKey(c.result) : c.key; }
     std::string itemPicture(const std::string& x) const { return "Images/Stage/" + room_.itemFolder + "itm_" + x; }
 
     // --- what handlers and blocks do, by object name; a name that is not found changes nothing
     void setActive(const std::string& name, bool b);
     void setShown(const std::string& name, bool b);  // the picture only: tappability stays
+    bool isShown(const std::string& name) const;     // false for a name that is not found
     void showWall(const std::string& view);          // the view's one-name order list, then show
     void showCloseUp(const std::string& closeUp);    // stacked over whatever shows
+    void replaceCloseUps(const std::string& closeUp);  // the stack emptied, then this one shown
+    std::string selectedItem() const;                  // the box's selection, "z_itm_" + X, or empty
     void putItem(const std::string& x);
     void dropItem(const std::string& x);
     // The one-name order list of a wall view, the same list each time.
@@ -79,6 +89,14 @@ public:
     Bindings reveal(const Reveal& row);    // the opener and the uncover zone
     Binding textPages(const TextPages& row);
     Binding allClear(const AllClear& row);
+    Binding trap(const Trap& row);
+    Binding scripted(const Scripted& row);
+    Bindings gameOverZones(const std::vector<std::string>& zones);  // each opens the retry screen
+
+    // The writes of a game over whose own key is `key`: it true, then the room's other trap keys false.
+    std::vector<std::pair<std::string, bool>> trapWrites(const std::string& key) const;
+    // The steps of a trap: the guard read at the first step, then the safe action or the fatal one.
+    Steps trapSteps(const Trap& row) const;
 
     // The shapes' steps, for timed sequences that do the same and more.
     void takeItem(const Take& row);
@@ -86,17 +104,28 @@ public:
     void turnPage(const TextPages& row);
     platform::Sequence allClearSequence(AllClear row);
 
-    // --- redraw blocks: the end state of a take or a combine, and blocks written as changes
+    // --- redraw blocks: the end state of a take, a combine or a scripted zone, and blocks whose
+    // end state is written out; both throw std::invalid_argument on steps a redraw cannot hold.
     RedrawBlock replay(const Take& row);
     RedrawBlock replay(const Combine& row);
-    static RedrawBlock block(std::string flag, std::vector<Change> changes);
-    Change on(std::string name);
-    Change off(std::string name);
-    Change show(std::string name);
-    Change hide(std::string name);
-    Change put(std::string item);
-    Change drop(std::string item);
-    Change hint(HintId id);
+    RedrawBlock replay(const Scripted& row);
+    RedrawBlock block(std::string flag, Steps endSteps);   // the steps as written
+    RedrawBlock blockFrom(std::string flag, const Steps& steps) { return block(std::move(flag), endState(steps)); }
+
+    // --- what the room names, for the room check: every object, sound and picture that its tables,
+    // steps and locks can touch, noted as the shapes and locks are built in each set-up.
+    struct Named {
+        std::set<std::string> objects, sounds, pictures;
+    };
+    const Named& named() const { return named_; }
+    void note(const Steps& steps);
+    void noteObject(const std::string& name);
+    void noteSound(const std::string& name);
+    void noteItem(const std::string& x);  // its box name and close-up, and its picture
+
+    // The redraw blocks in the order the redraw runs them: by the story order, a flag's blocks in
+    // the order the room gave them; blocks whose flag the story lacks come last (and are logged).
+    RedrawBlocks orderedBlocks();
 
     template <class Rows>
     Bindings each(const Rows& rows) {
@@ -112,22 +141,23 @@ protected:
     // (they need 基礎 and the room's element) can give their redraw blocks afterwards.
     virtual Bindings bindings() = 0;
     virtual RedrawBlocks redrawBlocks() = 0;
+public:
+    // The saved flags of the room's steps, in story order, stated once; empty: the blocks run in
+    // the order redrawBlocks() gives them.
+    virtual std::vector<std::string> storyOrder() const { return {}; }
 
+protected:
     // Room hooks around the fixed order; all optional.
     virtual void beforeSetup() {}   // before "ステージ" is written (stage 1 shows its first view here)
     virtual void beforeHint() {}    // first in the redraw (stage 1 starts its music here)
-    virtual void firstView() {}     // after the first hint id (st0's opening or first wall)
-    virtual void afterRedraw() {}   // after the blocks (rooms with traps pick the view)
-
-    // st0's first view: the wall with its music once the opening is over, else the opening.
-    void openingOrWall(const std::string& doneFlag, const std::string& music, const std::string& wall,
-                       const std::string& opening);
+    virtual void afterRedraw() {}   // after the blocks and the resume view
 
 private:
     RoomInfo room_;
     bool baseReady_ = false;
     bool setUp_ = false;
     std::map<std::string, std::shared_ptr<std::vector<std::string>>> orderLists_;
+    Named named_;
 
     void bindAll(const Bindings& all);
     Bindings bindingsOf(const Move& r) { return {move(r)}; }
@@ -137,6 +167,8 @@ private:
     Bindings bindingsOf(const Reveal& r) { return reveal(r); }
     Bindings bindingsOf(const TextPages& r) { return {textPages(r)}; }
     Bindings bindingsOf(const AllClear& r) { return {allClear(r)}; }
+    Bindings bindingsOf(const Trap& r) { return {trap(r)}; }
+    Bindings bindingsOf(const Scripted& r) { return {scripted(r)}; }
 };
 
 }  // namespace stagekit

@@ -26,6 +26,7 @@
 #include "shell/stage/gamebase.h"
 #include "stages/st0/st0DialLocks.h"
 #include "stages/template/DialLock.h"
+#include "stages/template/StageScript.h"
 #include "tests/support/StageWorld.h"
 
 namespace fs = std::filesystem;
@@ -36,42 +37,34 @@ using com::zelkora::adv::GameStat;
 
 namespace {
 
+// Stage 1's naming, as a second room would write it: its lock close-ups carry "lock_", its
+// faces one digit, its keys the story step.
+const LockNaming kSt0 = st0LockNaming();
+const LockNaming kSt1{"透明_lock_input_", "lock_input_", "proc_Ex_", 1};
+
 // The fixture room's locks (kit_dial.xml).
-struct KitLock {
-    DialLockRow row;
-    LockNaming naming;
-};
+std::vector<DialLockRow> kitLocks() {
+    using S = Step;
+    std::vector<DialLockRow> out;
 
-std::vector<KitLock> kitLocks() {
-    const LockNaming st0 = LockNaming::st0(), st1 = LockNaming::stage1();
-    using S = LockStep;
-    std::vector<KitLock> out;
-
-    DialLockRow l01{1, 3, ordinaryFaces(5), {3, 5, 2}, st0.key(1), 1.3,
-                    commonOpening({"box01_cl"}, {"box01_itm"}, {"透明_box01_itm"}),
-                    commonReplay("透明_input_01", {"box01_cl"}, {"box01_itm"}, {"透明_box01_itm"})};
+    DialLockRow l01{1, 3, ordinaryFaces(5), {3, 5, 2}, kSt0.key(1), kSt0, 1.3,
+                    commonOpening({"box01_cl"}, {"box01_itm"}, {"透明_box01_itm"})};
     l01.opening.push_back(S::hint("1005"));
-    l01.replay.push_back(S::hint("1005"));
-    out.push_back({l01, st0});
+    out.push_back(l01);
 
-    out.push_back({{13, 2, digitFaces(), {0, 1}, st0.key(13), 1.3,
-                    commonOpening({"drawer_cl"}, {"drawer_itm"}, {"透明_drawer_itm"}),
-                    commonReplay("透明_input_13", {"drawer_cl"}, {"drawer_itm"}, {"透明_drawer_itm"})},
-                   st0});
+    out.push_back({13, 2, digitFaces(), {0, 1}, kSt0.key(13), kSt0, 1.3,
+                   commonOpening({"drawer_cl"}, {"drawer_itm"}, {"透明_drawer_itm"})});
 
-    // Inside the desk's close-up, with a frame and a change of close-up in its reveal.
-    out.push_back({{8, 3, ordinaryFaces(2), {2, 1, 2}, st0.key(8), 1.3,
-                    {S::show("desk_ani00"), S::wait(1), S::hide("desk_ani00"), S::hide("desk_cl"), S::show("desk_itm"),
-                     S::wait(0.5), S::showCloseUp("up_box"), S::off("閉じるボタン"), S::wait(0.7), S::on("閉じるボタン"),
-                     S::on("透明_desk_itm")},
-                    {S::off("透明_input_08"), S::hide("desk_cl"), S::show("desk_itm"), S::on("透明_desk_itm")}},
-                   st0});
+    // Inside the desk's close-up, with a frame and a change of close-up in its reveal; its redraw
+    // is written out.
+    out.push_back({8, 3, ordinaryFaces(2), {2, 1, 2}, kSt0.key(8), kSt0, 1.3,
+                   {S::show("desk_ani00"), S::wait(1), S::hide("desk_ani00"), S::hide("desk_cl"), S::show("desk_itm"),
+                    S::wait(0.5), S::replace("up_box"), S::wait(0.7), S::on("閉じるボタン"), S::on("透明_desk_itm")},
+                   {S::off("透明_input_08"), S::hide("desk_cl"), S::show("desk_itm"), S::on("透明_desk_itm")}});
 
     // Stage 1's forms: its key is named after the story step, and it pauses 1.5 s.
-    out.push_back({{15, 2, {0, 1, 2, 3, 4, 5}, {5, 1}, st1.key(1), 1.5,
-                    commonOpening({"house_box_cl"}, {"house_box_itm"}, {"透明_house_box_itm"}),
-                    commonReplay("透明_lock_input_15", {"house_box_cl"}, {"house_box_itm"}, {"透明_house_box_itm"})},
-                   st1});
+    out.push_back({15, 2, {0, 1, 2, 3, 4, 5}, {5, 1}, kSt1.key(1), kSt1, 1.5,
+                   commonOpening({"house_box_cl"}, {"house_box_itm"}, {"透明_house_box_itm"})});
     return out;
 }
 
@@ -90,8 +83,9 @@ bool isShown(const std::string& name) {
     return so && so->get表示可();
 }
 
-// The room: adds the base, shows its wall, binds what the locks hand out and the look-closers.
-class ダイヤル部屋 : public Component {
+// The room: shows its wall, binds what the locks hand out and the look-closers, and records every
+// change of the hint id with what was on at that moment.
+class ダイヤル部屋 : public StageScript {
 public:
     static inline ダイヤル部屋* last = nullptr;
     static inline int setups = 0;
@@ -102,38 +96,46 @@ public:
     };
     static inline std::vector<HintCall> hints;
 
-    gamebase* 基礎 = nullptr;
     std::vector<DialLock> locks;
+
+    ダイヤル部屋() : StageScript({"0", "02_up2/", "1001", {}, {Step::wall("bg_01")}}) {}
 
     void awake() override {
         last = this;
-        基礎 = &element().addComponent<gamebase>();
-        基礎->set設定終了([this] { setup(); });
+        StageScript::awake();
     }
     void onDestroy() override {
         if (last == this) last = nullptr;
     }
-    void setup() {
-        ++setups;
-        基礎->Views->show("bg_01");
-        for (KitLock& k : kitLocks()) {
-            locks.emplace_back(k.row, *基礎, [](const std::string& id) {
-                hints.push_back({id, isActive("閉じるボタン"), isActive("透明_box01_itm")});
-            }, k.naming);
-            lookCloser(k.naming.lockZone(k.row.lock), k.naming.closeUp(k.row.lock));
+    void changeHint(const HintId& id) override {
+        StageScript::changeHint(id);
+        if (auto v = id.resolve()) hints.push_back({*v, isActive("閉じるボタン"), isActive("透明_box01_itm")});
+    }
+
+protected:
+    void beforeSetup() override { ++setups; }
+    Bindings bindings() override {
+        locks.clear();
+        Bindings b;
+        for (const DialLockRow& row : kitLocks()) {
+            locks.emplace_back(row, *this);
+            append(b, lookCloser({row.naming.lockZone(row.lock), row.naming.closeUp(row.lock)}));
         }
-        lookCloser("透明_up_desk", "up_desk");
-        for (const DialLock& lock : locks)
-            for (const Binding& b : lock.bindings()) {
-                auto* so = SceneObject::Find(b.objectName);
-                if (!so) continue;
-                if (auto* plain = std::get_if<PlainHandler>(&b.handler)) so->onClick(*plain);
-                else so->onClickCoroutine(std::get<SequenceHandler>(b.handler));
-            }
+        append(b, lookCloser({"透明_up_desk", "up_desk"}));
+        for (const DialLock& lock : locks) append(b, lock.bindings());
+        return b;
     }
-    void lookCloser(const std::string& zone, std::string closeUp) {
-        if (auto* z = SceneObject::Find(zone)) z->onClick([this, closeUp](SceneObject&) { 基礎->UpViews->showTop(closeUp); });
-    }
+    RedrawBlocks redrawBlocks() override { return {}; }
+};
+
+// A room with no scene, for the rows' own checks.
+class 空の部屋 : public StageScript {
+public:
+    空の部屋() : StageScript({"0", "02_up2/", "1001", {}}) {}
+
+protected:
+    Bindings bindings() override { return {}; }
+    RedrawBlocks redrawBlocks() override { return {}; }
 };
 
 class DialLockTest : public testsupport::StageWorld {
@@ -460,7 +462,7 @@ TEST_F(DialLockTest, TheRedrawBlockRebuildsTheSolvedLock) {
         const RedrawBlock block = lock(c.lock).redrawBlock();
         EXPECT_EQ(block.flag, lock(c.lock).row().key);
         std::set<std::string> named;
-        for (auto& s : lock(c.lock).row().replay) named.insert(s.name);
+        for (auto& s : lock(c.lock).redrawSteps()) named.insert(s.name);
         auto replayed = [&] {
             std::map<std::string, std::pair<bool, bool>> out;
             for (auto& [name, flags] : snapshot(c.lock))
@@ -493,7 +495,8 @@ TEST_F(DialLockTest, TheRedrawBlockRebuildsTheSolvedLock) {
 // ---------------------------------------------------------------- rows and naming
 
 TEST(LockNamingTest, St0AndStage1BuildTheirOwnNames) {
-    const LockNaming st0 = LockNaming::st0(), st1 = LockNaming::stage1();
+    const LockNaming& st0 = kSt0;
+    const LockNaming& st1 = kSt1;
     struct Case {
         std::string got, want;
     };
@@ -513,56 +516,55 @@ TEST(LockNamingTest, St0AndStage1BuildTheirOwnNames) {
 
 // Each broken row is refused with words that name its fault.
 TEST(DialLockRowTest, ABrokenRowIsRefusedWithItsFault) {
-    const DialLockRow good{1, 2, ordinaryFaces(3), {3, 1}, "proc_1入力成功", 1.3,
-                           commonOpening({"cl"}, {"itm"}, {"透明_itm"}), commonReplay("透明_input_01", {"cl"}, {"itm"}, {"透明_itm"})};
-    ASSERT_TRUE(DialLock::problems(good, LockNaming::st0()).empty());
-    LockNaming oneDigitSt0 = LockNaming::st0();
+    const DialLockRow good{1, 2, ordinaryFaces(3), {3, 1}, "proc_1入力成功", kSt0, 1.3,
+                           commonOpening({"cl"}, {"itm"}, {"透明_itm"}),
+                           {Step::off("透明_input_01"), Step::hide("cl"), Step::show("itm"), Step::on("透明_itm")}};
+    ASSERT_TRUE(DialLock::problems(good).empty());
+    LockNaming oneDigitSt0 = kSt0;
     oneDigitSt0.faceDigits = 1;
     struct Case {
         const char* what;
         std::function<void(DialLockRow&)> breakIt;
-        LockNaming naming;
         const char* fault;
     };
     const Case cases[] = {
-        {"answer outside the faces", [](DialLockRow& r) { r.answer[1] = 4; }, LockNaming::st0(),
-         "answer of dial 2 is face 4, not one of its faces"},
-        {"an answer missing", [](DialLockRow& r) { r.answer.pop_back(); }, LockNaming::st0(), "1 answer faces for 2 dials"},
-        {"a face twice", [](DialLockRow& r) { r.faces = {1, 2, 1}; r.answer = {1, 2}; }, LockNaming::st0(), "face 1 given twice"},
-        {"a face too wide for one digit", [](DialLockRow& r) { r.faces.push_back(10); }, oneDigitSt0,
+        {"answer outside the faces", [](DialLockRow& r) { r.answer[1] = 4; }, "answer of dial 2 is face 4, not one of its faces"},
+        {"an answer missing", [](DialLockRow& r) { r.answer.pop_back(); }, "1 answer faces for 2 dials"},
+        {"a face twice", [](DialLockRow& r) { r.faces = {1, 2, 1}; r.answer = {1, 2}; }, "face 1 given twice"},
+        {"a face too wide for one digit", [&](DialLockRow& r) { r.faces.push_back(10); r.naming = oneDigitSt0; },
          "face 10 does not fit 1 digit(s)"},
-        {"no key", [](DialLockRow& r) { r.key.clear(); }, LockNaming::st0(), "no key"},
-        {"the close button never back", [](DialLockRow& r) { std::erase(r.opening, LockStep::on("閉じるボタン")); },
-         LockNaming::st0(), "does not switch \"閉じるボタン\" on after its last wait"},
-        {"the close button before the last wait", [](DialLockRow& r) { r.opening.push_back(LockStep::wait(1)); },
-         LockNaming::st0(), "does not switch \"閉じるボタン\" on after its last wait"},
-        {"a redraw that leaves the lock open", [](DialLockRow& r) { r.replay.erase(r.replay.begin()); }, LockNaming::st0(),
+        {"no key", [](DialLockRow& r) { r.key.clear(); }, "no key"},
+        {"no naming", [](DialLockRow& r) { r.naming = {}; }, "no naming"},
+        {"the close button never back", [](DialLockRow& r) { std::erase(r.opening, Step::on("閉じるボタン")); },
+         "does not switch \"閉じるボタン\" on after its last wait"},
+        {"the close button before the last wait", [](DialLockRow& r) { r.opening.push_back(Step::wait(1)); },
+         "does not switch \"閉じるボタン\" on after its last wait"},
+        {"a redraw that leaves the lock open", [](DialLockRow& r) { r.redraw.erase(r.redraw.begin()); },
          "does not switch the lock zone \"透明_input_01\" off"},
-        {"a redraw under the wrong naming", [](DialLockRow&) {}, LockNaming::stage1(),
+        {"a redraw under the wrong naming", [](DialLockRow& r) { r.naming = kSt1; },
          "does not switch the lock zone \"透明_lock_input_01\" off"},
-        {"a wait in the redraw", [](DialLockRow& r) { r.replay.push_back(LockStep::wait(1)); }, LockNaming::st0(),
-         "the redraw cannot wait"},
+        {"a wait in the redraw", [](DialLockRow& r) { r.redraw.push_back(Step::wait(1)); },
+         "redraw step 5: a redraw only switches"},
     };
-    auto b = std::make_shared<gamebase>();
+    auto room = std::make_shared<空の部屋>();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DialLockRow row = good;
         c.breakIt(row);
-        const auto faults = DialLock::problems(row, c.naming);
+        const auto faults = DialLock::problems(row);
         ASSERT_EQ(faults.size(), 1u) << joined(faults);
         EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
         try {
-            DialLock l(row, *b, [](const std::string&) {}, c.naming);
+            DialLock l(row, *room);
             ADD_FAILURE() << "accepted";
         } catch (const std::invalid_argument& e) {
             EXPECT_EQ(std::string(e.what()), "dial lock 01: " + faults[0]);
         }
     }
-    // A hint change needs the room's callback.
-    DialLockRow hinted = good;
-    hinted.opening.push_back(LockStep::hint("1005"));
-    EXPECT_THROW((DialLock{hinted, *b}), std::invalid_argument);
-    EXPECT_NO_THROW((DialLock{hinted, *b, [](const std::string&) {}}));
+    // Without a written redraw, the redraw is the lock zone off and what the opening leaves.
+    DialLockRow derived = good;
+    derived.redraw.clear();
+    EXPECT_EQ(DialLock(derived, *room).redrawSteps(), good.redraw);
 }
 
 // ---------------------------------------------------------------- st0's catalogue
@@ -591,8 +593,8 @@ TEST(St0DialLocksTest, TheFourteenRowsAreTheCatalogues) {
     };
     const auto& rows = st0DialLocks();
     ASSERT_EQ(rows.size(), std::size(want));
-    const LockNaming naming = LockNaming::st0();
-    auto b = std::make_shared<gamebase>();
+    const LockNaming naming = st0LockNaming();
+    auto room = std::make_shared<空の部屋>();
     int plain = 0, sequences = 0;
     std::set<std::string> bound;
     std::map<int, std::string> hints;
@@ -606,32 +608,21 @@ TEST(St0DialLocksTest, TheFourteenRowsAreTheCatalogues) {
         EXPECT_EQ(r.answer, w.answer);
         EXPECT_EQ(r.key, "proc_" + std::to_string(w.lock) + "入力成功");
         EXPECT_EQ(r.answerPause, 1.3);
-        const auto faults = DialLock::problems(r, naming);
+        EXPECT_EQ(r.naming.keyPrefix, naming.keyPrefix);
+        const auto faults = DialLock::problems(r);
         EXPECT_TRUE(faults.empty()) << joined(faults);
 
-        // The redraw ends where the opening ends: what the opening leaves hidden, shown or on.
-        std::map<std::string, LockStep::Kind> endOfOpening;
-        std::vector<std::string> openingHints, replayHints;
-        for (auto& s : r.opening) {
-            if (s.kind == LockStep::Hint) openingHints.push_back(s.name);
-            else if (s.kind != LockStep::Wait && s.kind != LockStep::ShowCloseUp && s.name != "閉じるボタン") endOfOpening[s.name] = s.kind;
-        }
-        for (auto& s : r.replay) {
-            if (s.kind == LockStep::Hint) {
-                replayHints.push_back(s.name);
-            } else if (s.name != naming.lockZone(r.lock)) {
-                ASSERT_TRUE(endOfOpening.count(s.name)) << s.name << " is not touched by the opening";
-                EXPECT_EQ(endOfOpening[s.name], s.kind) << s.name;
-            }
-        }
-        EXPECT_EQ(replayHints, openingHints);
+        // The redraw is derived from the opening everywhere but lock 12, whose reload leaves the
+        // cover's first frames hidden; its hint ids are the opening's.
+        DialLock l(r, *room);
+        std::vector<std::string> openingHints, redrawHints;
+        for (auto& s : r.opening)
+            if (s.kind == Step::Hint) openingHints.push_back(s.name);
+        for (auto& s : l.redrawSteps())
+            if (s.kind == Step::Hint) redrawHints.push_back(s.name);
+        EXPECT_EQ(redrawHints, openingHints);
+        EXPECT_EQ(r.redraw.empty(), r.lock != 12);
         if (!openingHints.empty()) hints[r.lock] = openingHints.back();
-        for (auto& [name, kind] : endOfOpening)
-            if (kind == LockStep::On) {
-                EXPECT_NE(std::find(r.replay.begin(), r.replay.end(), LockStep::on(name)), r.replay.end()) << name;
-            }
-
-        DialLock l(r, *b, [](const std::string&) {});
         for (const Binding& bd : l.bindings()) {
             EXPECT_TRUE(bound.insert(bd.objectName).second) << bd.objectName;
             (std::holds_alternative<PlainHandler>(bd.handler) ? plain : sequences)++;
@@ -647,28 +638,27 @@ TEST(St0DialLocksTest, TheFourteenRowsAreTheCatalogues) {
     auto row = [&](int nn) -> const DialLockRow& {
         return *std::find_if(rows.begin(), rows.end(), [nn](auto& r) { return r.lock == nn; });
     };
-    EXPECT_EQ(row(1).opening, (LockSteps{LockStep::hide("03_right_desk_cl01"), LockStep::show("03_right_desk_itm01"),
-                                         LockStep::wait(0.5), LockStep::on("閉じるボタン"),
-                                         LockStep::on("透明_03_right_desk_itm01")}));
-    EXPECT_EQ(row(9).replay, (LockSteps{LockStep::off("透明_input_09"), LockStep::hide("01_right_wamill_box02_cl01"),
-                                        LockStep::hide("01_right_wamill_box02_cl02"), LockStep::show("01_right_wamill_box02_itm"),
-                                        LockStep::on("透明_01_right_wamill_box02_itm")}));
+    EXPECT_EQ(row(1).opening, (Steps{Step::hide("03_right_desk_cl01"), Step::show("03_right_desk_itm01"), Step::wait(0.5),
+                                     Step::on("閉じるボタン"), Step::on("透明_03_right_desk_itm01")}));
+    EXPECT_EQ(DialLock(row(9), *room).redrawSteps(),
+              (Steps{Step::off("透明_input_09"), Step::hide("01_right_wamill_box02_cl01"),
+                     Step::hide("01_right_wamill_box02_cl02"), Step::show("01_right_wamill_box02_itm"),
+                     Step::on("透明_01_right_wamill_box02_itm")}));
     // Lock 08 never touches the item picture under its lids.
     for (auto& s : row(8).opening) EXPECT_NE(s.name, "01_center_itm");
     // Lock 12 ends with the mask's close-up open, two zones on before its last wait.
-    const LockSteps& m = row(12).opening;
-    EXPECT_NE(std::find(m.begin(), m.end(), LockStep::showCloseUp("up_03_left_mask")), m.end());
-    EXPECT_EQ(LockSteps(m.end() - 5, m.end()),
-              (LockSteps{LockStep::on("透明_03_left_zou_itm"), LockStep::on("透明_02_center_1"), LockStep::wait(0.5),
-                         LockStep::on("閉じるボタン"), LockStep::hint("1015")}));
+    const Steps& m = row(12).opening;
+    EXPECT_NE(std::find(m.begin(), m.end(), Step::replace("up_03_left_mask")), m.end());
+    EXPECT_EQ(Steps(m.end() - 5, m.end()),
+              (Steps{Step::on("透明_03_left_zou_itm"), Step::on("透明_02_center_1"), Step::wait(0.5), Step::on("閉じるボタン"),
+                     Step::hint("1015")}));
     double total = 0;
     for (auto& s : m)
-        if (s.kind == LockStep::Wait) total += s.seconds;
+        if (s.kind == Step::Wait) total += s.seconds;
     EXPECT_DOUBLE_EQ(total, 1 + 1 + 1.3 + 1.5 + 0.7 * 4 + 0.5);
     // Lock 11 reveals no item: its reward is the keyboard's zone.
-    EXPECT_EQ(row(11).opening, (LockSteps{LockStep::hide("04_right_desk_cl01"), LockStep::hide("04_right_desk_cl02"),
-                                          LockStep::wait(0.5), LockStep::on("閉じるボタン"),
-                                          LockStep::on("透明_04_right_desk_2"), LockStep::hint("1014")}));
+    EXPECT_EQ(row(11).opening, (Steps{Step::hide("04_right_desk_cl01"), Step::hide("04_right_desk_cl02"), Step::wait(0.5),
+                                      Step::on("閉じるボタン"), Step::on("透明_04_right_desk_2"), Step::hint("1014")}));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "shell/stage/gamebase.h"
 #include "stages/st0/st0ItemUses.h"
 #include "stages/st0/st0Lamp.h"
+#include "stages/st0/st0.h"
 #include "stages/template/ItemUse.h"
 #include "stages/template/StageScript.h"
 #include "tests/support/StageWorld.h"
@@ -49,10 +50,10 @@ public:
     static inline st0usesroom* last = nullptr;
     static inline int setups = 0;
 
-    std::optional<st0ItemUses> uses;
-    std::optional<st0Lamp> lamp;
+    std::vector<ItemUse> uses;
 
-    st0usesroom() : StageScript({"0", "02_up2/", "1001", {"1014", "1017"}}) {}
+    st0usesroom() : StageScript({"0", "02_up2/", "1001", {"1014", "1017"}, {Step::wall("bg_01")}}) {}
+    std::vector<std::string> storyOrder() const override { return st0::story(); }
 
     void awake() override {
         last = this;
@@ -64,13 +65,15 @@ public:
 
 protected:
     void beforeSetup() override { ++setups; }
-    void firstView() override { showWall("bg_01"); }
 
     Bindings bindings() override {
-        uses.emplace(*this);
-        lamp.emplace(*this);
-        Bindings b = uses->bindings();
-        append(b, lamp->bindings());
+        uses.clear();
+        for (const ItemUseRow& r : st0ItemUses()) uses.emplace_back(r, *this);
+        uses.emplace_back(st0lamp::windmill(), *this);
+        Bindings b;
+        for (const ItemUse& u : uses) append(b, u.binding());
+        append(b, each(st0ScriptedZones()));
+        append(b, each(st0lamp::zones()));
         const LookCloser looks[] = {
             {"透明_02_left_tana_danbo", "up_02_left_tana_danbo_up"},
             {"透明_02_left_tana_4", "up_02_left_tana_cl_left_ue01_up"},
@@ -97,9 +100,13 @@ protected:
     RedrawBlocks redrawBlocks() override {
         // The takes come first in story order; st0 has them as its own rows.
         RedrawBlocks out;
-        for (const char* x : {"cutter", "handle", "wrench"}) out.push_back(block(itemKey(x), {put(x)}));
-        for (RedrawBlock& r : uses->redrawBlocks()) out.push_back(std::move(r));
-        for (RedrawBlock& r : lamp->redrawBlocks()) out.push_back(std::move(r));
+        for (const char* x : {"cutter", "handle", "wrench"}) out.push_back(block(itemKey(x), {Step::put(x)}));
+        for (const ItemUse& u : uses)
+            if (RedrawBlock r = u.redrawBlock(); r.replay) out.push_back(std::move(r));
+        for (const Scripted& z : st0ScriptedZones()) out.push_back(replay(z));
+        for (const Scripted& z : st0lamp::zones())
+            if (!z.flag.empty()) out.push_back(replay(z));
+        for (const Scripted& z : st0lamp::socketSteps()) out.push_back(replay(z));
         return out;
     }
 
@@ -685,7 +692,7 @@ TEST_F(LampTest, TheFanTurnsTheWindmillAndLeavesTheAllClearZoneAsTheWayOn) {
 // ---------------------------------------------------------------- rows
 
 TEST(ItemUseRows, BadRowsAreRefusedByName) {
-    using S = UseStep;
+    using S = Step;
     struct Case {
         const char* what;
         ItemUseRow row;
@@ -709,30 +716,27 @@ TEST(ItemUseRows, BadRowsAreRefusedByName) {
         for (const std::string& f : faults) named = named || f.find(c.says) != std::string::npos;
         EXPECT_TRUE(named) << faults.front();
     }
-    for (const ItemUseRow& r : st0ItemUses::rows()) EXPECT_EQ(ItemUse::problems(r), Strings{}) << r.zone;
-    EXPECT_EQ(st0ItemUses::rows().size(), 14u);
+    for (const ItemUseRow& r : st0ItemUses()) EXPECT_EQ(ItemUse::problems(r), Strings{}) << r.zone;
+    EXPECT_EQ(st0ItemUses().size(), 14u);
     // The signal is lock 06's answer.
-    EXPECT_EQ(st0Lamp::pattern(), (std::vector<int>{1, 1, 2, 2, 1, 2, 1}));
+    EXPECT_EQ(st0lamp::pattern(), (std::vector<int>{1, 1, 2, 2, 1, 2, 1}));
 }
 
-TEST_F(ItemUseTest, AnUnknownRedrawFlagGivesAnEmptyBlockAndALogLine) {
+// The kit runs the uses' blocks in the story's order, each once, each with a replay, whatever
+// order the room hands them in.
+TEST_F(ItemUseTest, TheUsesBlocksRunInStoryOrder) {
     enter({});
-    const RedrawBlock a = room().uses->redrawBlock("proc_nothing_入力成功");
-    const RedrawBlock b = room().lamp->redrawBlock("z_itm_bulb03_つける");
-    EXPECT_FALSE(a.replay);
-    EXPECT_FALSE(b.replay);
-    EXPECT_TRUE(Log::contains("st0ItemUses: その旗の描画ブロックはありません flag=proc_nothing_入力成功"));
-    EXPECT_TRUE(Log::contains("st0Lamp: その旗の描画ブロックはありません flag=z_itm_bulb03_つける"));
-    // The blocks come in story order, each once, each with a replay.
     Strings flags;
-    for (const RedrawBlock& r : room().uses->redrawBlocks()) {
+    for (const RedrawBlock& r : room().orderedBlocks()) {
         EXPECT_TRUE(r.replay) << r.flag;
-        flags.push_back(r.flag);
+        if (r.flag.rfind("proc_", 0) == 0 || r.flag == "itm_shovel" || r.flag == "itm_fan") flags.push_back(r.flag);
     }
     EXPECT_EQ(flags, (Strings{"proc_cutter_入力成功", "proc_driver_入力成功", "proc_axe_入力成功", "proc_hexbar_入力成功",
                               "proc_wheel_入力成功", "proc_hammer_入力成功", "proc_handle_入力成功", "proc_square_入力成功",
                               "proc_pan_入力成功", "proc_amp_入力成功", "itm_shovel", "proc_shovel_入力成功",
-                              "proc_totte_入力成功", "proc_key_入力成功", "proc_02_center_入力成功", "itm_fan"}));
+                              "proc_totte_入力成功", "proc_key_入力成功", "proc_02_center_入力成功", "itm_fan",
+                              "proc_01_left_fan_入力成功"}));
+    EXPECT_FALSE(Log::contains("物語の順にないブロックです"));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "shell/stage/gamebase.h"
 #include "stages/st0/st0SequenceLocks.h"
 #include "stages/template/SequenceLock.h"
+#include "stages/template/StageScript.h"
 #include "tests/support/StageWorld.h"
 
 namespace fs = std::filesystem;
@@ -43,14 +44,11 @@ using stagekit::SequenceLockRow;
 
 namespace {
 
-struct LockEntry {
-    SequenceLockRow row;
-    LockNaming naming;
-};
+using LockEntry = SequenceLockRow;
 
-// The fixture rooms' script: adds the base, shows the wall, binds its look-closers and its locks,
-// and replays the solved locks, the way a room does.
-class キーパッド部屋 : public Component {
+// The fixture rooms' script: shows the wall, binds its look-closers and its locks, and replays the
+// solved locks, the way a room does.
+class キーパッド部屋 : public stagekit::StageScript {
 public:
     static inline キーパッド部屋* last = nullptr;
     static inline std::vector<LockEntry> entries;
@@ -58,44 +56,47 @@ public:
     static inline int afterOpens = 0;
     static inline int setups = 0;
 
-    gamebase* 基礎 = nullptr;
     std::vector<SequenceLock> locks;
     bool ready = false;
 
+    キーパッド部屋() : StageScript({"0", "02_up2/", "1001", {}, {stagekit::Step::wall("bg_01")}}) {}
+
     void awake() override {
         last = this;
-        基礎 = &element().addComponent<gamebase>();
-        基礎->set設定終了([this] { setup(); });
+        StageScript::awake();
     }
     void onDestroy() override {
         if (last == this) last = nullptr;
     }
-    void setup() {
-        基礎->Views->show("bg_01");
-        for (auto& [zone, view] : lookClosers)
-            if (auto* z = SceneObject::Find(zone)) z->onClick([this, v = view](SceneObject&) { 基礎->UpViews->showTop(v); });
+
+protected:
+    stagekit::Bindings bindings() override {
+        stagekit::Bindings b;
+        for (auto& [zone, view] : lookClosers) append(b, lookCloser({zone, view}));
         for (auto& entry : entries) {
-            locks.emplace_back(entry.row, *基礎, element(), [] { ++afterOpens; }, entry.naming);
-            for (const Binding& b : locks.back().bindings()) bind(b);
+            locks.emplace_back(entry, *this, [] { ++afterOpens; });
+            append(b, locks.back().bindings());
         }
-        for (auto& lock : locks)
-            if (auto block = lock.redrawBlock(); GameStat::get状態(block.flag, false)) block.replay();
+        return b;
+    }
+    stagekit::RedrawBlocks redrawBlocks() override {
+        stagekit::RedrawBlocks out;
+        for (auto& lock : locks) out.push_back(lock.redrawBlock());
+        return out;
+    }
+    void afterRedraw() override {
         ready = true;
         ++setups;
-    }
-    static void bind(const Binding& b) {
-        SceneObject* so = SceneObject::Find(b.objectName);
-        if (!so) return;  // the test sees it among the names not found
-        if (auto* plain = std::get_if<PlainHandler>(&b.handler)) so->onClick(*plain);
-        else so->onClickCoroutine(std::get<SequenceHandler>(b.handler));
     }
 };
 
 // The fixture's locks: on the wall, st0's naming with an item behind a lid; in the shelf's
 // close-up, stage 1's naming with a cover over a look-closer and a shorter highlight.
-const SequenceLockRow kWallRow{1, 4, {3, 1, 4, 1}, 0.1, "proc_1入力成功", "box01_cl", "box01_itm", "透明_box01_itm"};
-const SequenceLockRow kShelfRow{2, 2, {2, 1, 2}, 0.05, "proc_Ex_5入力成功", "shelf_fuse_cl", "", "透明_shelf_fuse"};
-const std::vector<LockEntry> kFixtureLocks{{kWallRow, LockNaming::st0()}, {kShelfRow, LockNaming::stage1()}};
+const LockNaming kSt1{"透明_lock_input_", "lock_input_", "proc_Ex_", 1};
+const SequenceLockRow kWallRow{1, 4, {3, 1, 4, 1}, 0.1, "proc_1入力成功", "box01_cl", "box01_itm", "透明_box01_itm",
+                               st0LockNaming()};
+const SequenceLockRow kShelfRow{2, 2, {2, 1, 2}, 0.05, "proc_Ex_5入力成功", "shelf_fuse_cl", "", "透明_shelf_fuse", kSt1};
+const std::vector<LockEntry> kFixtureLocks{kWallRow, kShelfRow};
 
 using testsupport::TempFolder;
 
@@ -145,7 +146,9 @@ std::string st0KeypadRoom() {
     return "<scene><canvas name=\"壁Canvas\" c=\"GameCanvas\" 表示レイヤー順=\"0\"><views name=\"Views\">"
            "<view name=\"bg_01\">" + wall.str() + "</view></views></canvas>"
            "<canvas name=\"アップCanvas\" c=\"GameCanvas\" 表示レイヤー順=\"10\"><upviews name=\"UpViews\">" + ups.str() +
-           "</upviews></canvas><e name=\"キーパッド部屋\" c=\"キーパッド部屋\"/></scene>";
+           "</upviews></canvas><canvas name=\"ヒントCanvas\" c=\"GameCanvas\" 表示レイヤー順=\"15\">"
+           "<button name=\"HELPTESTボタン\" anchor=\"1,1\" x=\"-180\" y=\"-60\" w=\"100\" h=\"100\"/></canvas>"
+           "<e name=\"キーパッド部屋\" c=\"キーパッド部屋\"/></scene>";
 }
 
 // The shipped environment, front layer, item box and shell buttons over a keypad room.
@@ -455,7 +458,7 @@ TEST_F(SequenceLockTest, PressesPastTheBufferAreIgnored) {
     longRow.highlight = 0;
     longRow.answer.clear();
     for (int i = 0; i < 85; ++i) longRow.answer.push_back(1 + i % 2);
-    ASSERT_NO_FATAL_FAILURE(enter({{kWallRow, LockNaming::st0()}, {longRow, LockNaming::stage1()}}));
+    ASSERT_NO_FATAL_FAILURE(enter({kWallRow, longRow}));
     SequenceLock& l = lock(1);
     ASSERT_TRUE(engine.tap("透明_up_shelf"));
     ASSERT_TRUE(engine.tap("透明_lock_input_02"));
@@ -513,7 +516,7 @@ TEST_F(SequenceLockTest, St0sFourKeypadsOpenWithTheirAnswersInARoomNamedAfterIts
     const auto& rows = st0SequenceLocks();
     ASSERT_EQ(rows.size(), std::size(kSt0Table));
     std::vector<LockEntry> entries;
-    for (auto& r : rows) entries.push_back({r, LockNaming::st0()});
+    for (auto& r : rows) entries.push_back(r);
     キーパッド部屋::lookClosers = {};
     for (size_t i = 0; i < rows.size(); ++i) {
         const St0Keypad& t = kSt0Table[i];
@@ -566,6 +569,7 @@ TEST_F(SequenceLockTest, ABadRowIsRefusedWithWhatIsWrong) {
         {"no key", [](SequenceLockRow& r) { r.key.clear(); }},
         {"no lid", [](SequenceLockRow& r) { r.lid.clear(); }},
         {"no item zone", [](SequenceLockRow& r) { r.itemZone.clear(); }},
+        {"no naming", [](SequenceLockRow& r) { r.naming = {}; }},
     };
     EXPECT_TRUE(SequenceLock::problems(kWallRow).empty());
     ASSERT_NO_FATAL_FAILURE(enter(kFixtureLocks));
@@ -574,7 +578,7 @@ TEST_F(SequenceLockTest, ABadRowIsRefusedWithWhatIsWrong) {
         c.spoil(row);
         EXPECT_EQ(SequenceLock::problems(row), std::vector<std::string>{c.fault});
         try {
-            SequenceLock bad(row, *room()->基礎, room()->element());
+            SequenceLock bad(row, *room());
             ADD_FAILURE() << "accepted a row with " << c.fault;
         } catch (const std::invalid_argument& e) {
             EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();

@@ -108,7 +108,7 @@ protected:
 
 };
 
-Strings allFlags() { return st0::storyOrder(); }
+Strings allFlags() { return st0::story(); }
 
 // With the stage scripts known, every scene of the build list builds, the room's among them.
 TEST(St0SceneFile, EveryListedSceneBuildsWithTheStageScriptsKnown) {
@@ -132,49 +132,10 @@ TEST(St0SceneFile, EveryListedSceneBuildsWithTheStageScriptsKnown) {
 // Whatever the room's tables and the locks and uses it wires name must be an object of the scene.
 TEST_F(St0SceneTest, EveryNameOfTheRoomsTablesIsAnObjectOfTheScene) {
     enter({});
-    Strings names;
-    auto add = [&](const std::string& n) {
-        if (!n.empty()) names.push_back(n);
-    };
-    for (const Move& m : st0::moves()) add(m.zone), add(m.view);
-    for (const LookCloser& l : st0::looks()) add(l.zone), add(l.closeUp);
-    for (const Reveal& r : st0::reveals()) add(r.opener), add(r.closeUp), add(r.frame), add(r.uncover), add(r.gated);
-    for (const Take& t : st0::takes()) {
-        add(t.zone), add(t.picture), add(StageScript::itemName(t.item));
-        for (auto& p : t.alsoHidden) add(p);
-    }
-    for (const Combine& c : st0::combines())
-        for (auto& x : {c.a, c.b, c.result}) add(StageScript::itemName(x));
-    const LockNaming n = LockNaming::st0();
-    for (const DialLockRow& d : st0DialLocks()) {
-        add(n.lockZone(d.lock)), add(n.closeUp(d.lock)), add(n.confirmButton(d.lock));
-        for (int dial = 1; dial <= d.dials; ++dial) {
-            add(n.dialZone(d.lock, dial));
-            for (int f : d.faces) add(n.face(d.lock, dial, f));
-        }
-        for (const LockSteps* steps : {&d.opening, &d.replay})
-            for (const LockStep& s : *steps)
-                if (s.kind != LockStep::Wait && s.kind != LockStep::Hint) add(s.name);
-    }
-    for (const SequenceLockRow& s : st0SequenceLocks()) {
-        add(n.lockZone(s.lock)), add(n.closeUp(s.lock)), add(n.errorPicture(s.lock));
-        add(s.lid), add(s.itemPicture), add(s.itemZone);
-        for (int k = 1; k <= s.buttons; ++k) add(n.buttonZone(s.lock, k)), add(n.highlight(s.lock, k));
-    }
-    for (const ItemUseRow& u : st0ItemUses::rows()) {
-        add(u.zone);
-        for (auto& z : u.alsoOff) add(z);
-        for (const UseSteps* steps : {&u.steps, &u.redraw})
-            for (const UseStep& s : *steps)
-                switch (s.kind) {
-                    case UseStep::Show: case UseStep::Hide: case UseStep::On: case UseStep::Off:
-                    case UseStep::ShowTop: case UseStep::ShowTopKeepingButton: add(s.name); break;
-                    case UseStep::Put: case UseStep::Drop: add(StageScript::itemName(s.name)); break;
-                    default: break;
-                }
-    }
+    const auto& named = room().named().objects;
+    EXPECT_GT(named.size(), 700u);
     Strings absent;
-    for (const std::string& x : names)
+    for (const std::string& x : named)
         if (!find(x)) absent.push_back(x);
     EXPECT_TRUE(absent.empty()) << absent.size() << " absent, first: " << absent.front();
 }
@@ -238,7 +199,7 @@ TEST_F(St0SceneTest, ObjectsStartOppositeToTheFirstChangeTheRoomMakes) {
     EXPECT_GT(checked, 100);
 
     // Each dial shows one face, and no lock opens without a turn.
-    const LockNaming n = LockNaming::st0();
+    const LockNaming n = st0LockNaming();
     for (const DialLockRow& d : st0DialLocks()) {
         bool solved = true;
         for (int dial = 1; dial <= d.dials; ++dial) {

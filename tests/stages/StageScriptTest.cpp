@@ -47,7 +47,12 @@ public:
     int 選択中のop入力 = 1;
     int 選択中のed入力 = 1;
 
-    kitroom() : StageScript({"8", "kit/", "9001", {"9003", "9006"}}) {}
+    kitroom() : StageScript({"8", "kit/", "9001", {"9003", "9006"}, openingOrWall()}) {}
+
+    // The wall with its music once the opening is over, else the opening.
+    static Steps openingOrWall() {
+        return {Step::when(Condition::flag("オープニング終了"), {Step::music("bgm"), Step::wall("bg_01")}, {Step::wall("bg_op")})};
+    }
 
     void awake() override {
         last = this;
@@ -71,7 +76,6 @@ protected:
         ++setups;
         baseReadyAtSetup = 基礎 && 基礎->Views && 基礎->UpViews && 基礎->itembox && 基礎->front;
     }
-    void firstView() override { openingOrWall("オープニング終了", "bgm", "bg_01", "bg_op"); }
 
     Bindings bindings() override {
         const Move moves[] = {{"移動_bg01_左", "bg_02"}, {"移動_bg02_左", "bg_03"}, {"移動_bg03_左", "bg_01"},
@@ -102,18 +106,19 @@ protected:
     RedrawBlocks redrawBlocks() override {
         RedrawBlocks blocks;
         if (faulty) {
-            blocks.push_back(block("itm_ghost", {put("ghost")}));  // no picture in the catalogue
+            blocks.push_back(block("itm_ghost", {Step::put("ghost")}));  // no picture in the catalogue
             blocks.push_back({"proc_1入力成功", [] { throw std::runtime_error("壊れたブロック"); }});
         }
         const auto t = takes();
         RedrawBlocks story = {
-            block("proc_1入力成功", {off("透明_input_01"), hide("03_shelf_cl"), show("03_shelf_itm"), on("透明_03_shelf_itm")}),
+            block("proc_1入力成功", {Step::off("透明_input_01"), Step::hide("03_shelf_cl"), Step::show("03_shelf_itm"),
+                                     Step::on("透明_03_shelf_itm")}),
             replay(t[0]),
             replay(t[1]),
             replay(t[2]),
             replay(loupe()),
-            block("proc_coin_入力成功", {drop("coin"), show("bg_01_obj01")}),
-            block("proc_2入力成功", {off("透明_input_02"), on("透明_オールクリアー"), hint("9007")}),
+            block("proc_coin_入力成功", {Step::drop("coin"), Step::show("bg_01_obj01")}),
+            block("proc_2入力成功", {Step::off("透明_input_02"), Step::on("透明_オールクリアー"), Step::hint("9007")}),
         };
         for (auto& s : story) blocks.push_back(std::move(s));
         return blocks;
