@@ -63,19 +63,13 @@ std::vector<ItemUseRow> makeRows() {
     rows.push_back({"cutter", "透明_02_left_tana_danbo_up", {}, "proc_cutter_入力成功",
                     join({{W(0.7)}, frames("02_left_tana_danbo_up", 0, {0.5, 0.5, 0.5, 1.0}),
                           {progress(), S::hide("02_left_tana_danbo_up_cl")}, hideAll(F("02_left_tana_danbo_up", 0, 3)),
-                          {W(0.5), S::on("透明_02_left_tana_danbo_up_2"), closeOn()}}),
-                    {},
-                    {S::drop("cutter"), S::off("透明_02_left_tana_danbo_up"), S::hide("02_left_tana_danbo_up_cl"),
-                     S::on("透明_02_left_tana_danbo_up_2")}});
+                          {W(0.5), S::on("透明_02_left_tana_danbo_up_2"), closeOn()}})});
 
     rows.push_back({"driver", "透明_02_left_tana_cl_left_ue01_up", {"透明_02_left_tana_4"}, "proc_driver_入力成功",
                     join({{W(1.3), S::close(), W(0.7)}, frames("02_left_tana_cl_left_ue01_up", 0, {0.7, 0.7, 0.7, 0.4, 1.3}),
                           {progress(), S::hide("02_left_tana_cl_left_ue01")},
                           hideAll(F("02_left_tana_cl_left_ue01_up", 0, 4)),
-                          {S::show("bg_02_obj01"), W(0.5), S::on("透明_input_06"), closeOn()}}),
-                    {},
-                    {S::drop("driver"), S::off("透明_02_left_tana_cl_left_ue01_up"), S::off("透明_02_left_tana_4"),
-                     S::hide("02_left_tana_cl_left_ue01"), S::on("透明_input_06"), S::show("bg_02_obj01")}});
+                          {S::show("bg_02_obj01"), W(0.5), S::on("透明_input_06"), closeOn()}})});
 
     {
         const std::string w = "01_right_wamill_wheel_cl01";
@@ -92,20 +86,13 @@ std::vector<ItemUseRow> makeRows() {
                                      "透明_01_right_wamill_4"}),
                               {S::show("bg_01_obj01")},
                               hideAll({w, w + "_ani00", w + "_ani01", w + "_ani02"}),
-                              {S::off("透明_01_right_wamill_wheel"), S::on("透明_01_right_wamill_wheel_2")}}),
-                        {},
-                        {S::drop("axe"), S::off("透明_01_right_wamill_wheel"), S::hide(w),
-                         S::on("透明_01_right_wamill_wheel_2"), S::on("透明_01_right_wamill_4"), S::show("bg_01_obj01"),
-                         S::show("01_right_wamill_cl02")}});
+                              {S::off("透明_01_right_wamill_wheel"), S::on("透明_01_right_wamill_wheel_2")}})});
     }
 
     rows.push_back({"hexbar", "透明_01_center_cl01_up", {"透明_01_center"}, "proc_hexbar_入力成功",
                     join({{W(1.3), S::close(), W(0.7)}, frames("01_center_cl01", 0, {0.7, 0.7, 0.7, 0.4, 1.3}),
                           {progress()}, hideAll(F("01_center_cl01", 0, 4)),
-                          {S::show("01_center_cl02"), S::show("bg_01_obj02"), W(0.5), closeOn(), S::on("透明_input_08")}}),
-                    {},
-                    {S::drop("hexbar"), S::off("透明_01_center_cl01_up"), S::off("透明_01_center"),
-                     S::show("01_center_cl02"), S::show("bg_01_obj02"), S::on("透明_input_08")}});
+                          {S::show("01_center_cl02"), S::show("bg_01_obj02"), W(0.5), closeOn(), S::on("透明_input_08")}})});
 
     rows.push_back({"wheel", "透明_01_right_wamill_wheel_2", {}, "proc_wheel_入力成功",
                     join({{W(0.7), S::hide("01_right_wamill_wheel_cl02"), S::show("01_right_wamill_cl02_ani00"), W(1.3),
@@ -115,12 +102,9 @@ std::vector<ItemUseRow> makeRows() {
                            S::show("bg_01_obj04"), W(0.5)},
                           hideAll(F("01_right_wamill_cl02", 0, 3)),
                           {S::hide("01_right_wamill_cl02"), S::show("01_right_wamill_cl03"), closeOn(),
-                           S::on("透明_input_09"), S::show("01_right_wamill_pump_cl02")}}),
-                    {},
-                    {S::drop("wheel"), S::off("透明_01_right_wamill_wheel_2"), S::show("01_right_wamill_box02_cl02"),
-                     S::show("bg_01_obj04"), S::hide("01_right_wamill_cl02"), S::show("01_right_wamill_cl03"),
-                     S::on("透明_input_09"), S::hide("01_right_wamill_wheel_cl02"), S::show("01_right_wamill_pump_cl02")}});
+                           S::on("透明_input_09"), S::show("01_right_wamill_pump_cl02")}})});
 
+    // After a reload the cover's close-up is out of reach; its picture stays as the scene has it.
     rows.push_back({"hammer", "透明_04_right_tansu_cl03_cover_up", {}, "proc_hammer_入力成功",
                     join({{W(0.7)}, frames("04_right_tansu_cl03_cover_up", 0, {0.7, 0.7, 0.7, 0.7, 0.7}),
                           hideAll(F("04_right_tansu_cl03_cover_up", 0, 4)),
@@ -144,38 +128,26 @@ std::vector<ItemUseRow> makeRows() {
                           hideAll(F("04_right_desk_cl01", 0, 5)),
                           {S::hide("04_right_desk_cl01_cl"), S::show("04_right_desk_cl02"), S::show("bg_04_obj02"), W(1.3),
                            progress(), S::close(), W(0.5), closeOn(), S::on("透明_input_11"),
-                           S::off("透明_04_right_desk_1")}}),
-                    {},
-                    {S::drop("square"), S::off("透明_04_right_desk_cl01_up"), S::hide("04_right_desk_cl01_cl"),
-                     S::show("04_right_desk_cl02"), S::show("bg_04_obj02"), S::on("透明_input_11"),
-                     S::off("透明_04_right_desk_1")}});
+                           S::off("透明_04_right_desk_1")}})});
 
     rows.push_back({"pan", "透明_04_right_desk_toaster", {}, "proc_pan_入力成功",
                     join({{W(0.7)}, frames("04_right_desk_toaster", 0, {0.7, 0.7, 0.7, 0.7, 0.7, 2.5}), {progress()},
                           hideAll(F("04_right_desk_toaster", 0, 5)),
                           {S::hide("04_right_desk_toaster_cl"), S::hide("04_right_desk_cl_toaster"), S::show("bg_04_obj03"),
-                           W(0.5), closeOn()}}),
-                    {},
-                    {S::drop("pan"), S::off("透明_04_right_desk_toaster"), S::hide("04_right_desk_toaster_cl"),
-                     S::hide("04_right_desk_cl_toaster"), S::show("bg_04_obj03")}});
+                           W(0.5), closeOn()}})});
 
     rows.push_back({"amp", "透明_02_left_tana_bulb_up", {}, "proc_amp_入力成功",
                     join({{W(0.7)}, frames("02_left_tana_bulb_up", 0, {0.7, 2.0}), {progress()},
                           hideAll(F("02_left_tana_bulb_up", 0, 1)),
                           {S::hide("02_left_tana_bulb_up_cl"), S::hide("up_02_left_tana_cl_bulb"), S::show("bg_02_obj02"),
-                           W(0.5), closeOn()}}),
-                    {},
-                    {S::drop("amp"), S::off("透明_02_left_tana_bulb_up"), S::hide("02_left_tana_bulb_up_cl"),
-                     S::hide("up_02_left_tana_cl_bulb"), S::show("bg_02_obj02")}});
+                           W(0.5), closeOn()}})});
 
     rows.push_back({"shovel", "透明_03_center", {}, "proc_shovel_入力成功",
                     join({{W(0.7)}, frames("03_center_cl01", 0, {0.7, 0.7, 1.5}), {progress()},
                           hideAll(F("03_center_cl01", 0, 2)),
-                          {S::hide("03_center_cl01"), S::show("bg_03_obj04"), W(0.5), closeOn(), S::on("透明_input_16")}}),
-                    {},
-                    {S::drop("shovel"), S::off("透明_03_center"), S::hide("03_center_cl01"), S::show("bg_03_obj04"),
-                     S::on("透明_input_16")}});
+                          {S::hide("03_center_cl01"), S::show("bg_03_obj04"), W(0.5), closeOn(), S::on("透明_input_16")}})});
 
+    // After a reload the handle's frames are not shown again.
     rows.push_back({"totte", "透明_02_left_tana_cl_right_shita01_up", {"透明_02_left_tana_3"}, "proc_totte_入力成功",
                     join({{W(0.7)}, frames("02_left_tana_cl_right_shita01_up", 0, {0.7, 1.5}),
                           {progress(), S::show("02_left_tana_cl_right_shita01_up_ani02"),
@@ -188,10 +160,7 @@ std::vector<ItemUseRow> makeRows() {
     rows.push_back({"key", "透明_02_right_shelf_box", {}, "proc_key_入力成功",
                     join({{W(0.7)}, frames("02_right_shelf_box", 0, {0.7, 0.7, 0.7, 1.5}),
                           {progress(), S::hide("02_right_shelf_box_cl")}, hideAll(F("02_right_shelf_box", 0, 3)),
-                          {W(0.5), closeOn(), S::on("透明_02_right_shelf_box_2")}}),
-                    {},
-                    {S::drop("key"), S::off("透明_02_right_shelf_box"), S::hide("02_right_shelf_box_cl"),
-                     S::on("透明_02_right_shelf_box_2")}});
+                          {W(0.5), closeOn(), S::on("透明_02_right_shelf_box_2")}})});
 
     // Saved only at its end, as the fan's take: until then a reload gives the wrench back.
     rows.push_back({"wrench", "透明_02_center_cl02_op_up", {}, "",
@@ -199,9 +168,7 @@ std::vector<ItemUseRow> makeRows() {
                           hideAll(F("02_center_cl02_op_up", 0, 2)),
                           {S::show("02_center_cl02_op_up_ani03"), S::show("bg_02_obj05"), S::show("02_center_cl03"),
                            S::sound("get"), S::put("fan"), S::store("itm_fan"), S::showTopKeepingButton("z_itm_fan")}}),
-                    "itm_fan",
-                    {S::drop("wrench"), S::off("透明_02_center_cl02_op_up"), S::show("02_center_cl02_op_up_ani03"),
-                     S::put("fan"), S::show("bg_02_obj05"), S::show("02_center_cl03")}});
+                    "itm_fan"});
     return rows;
 }
 

@@ -23,11 +23,11 @@ class StageScript;
 struct ItemUseRow {
     std::string item;                  // bare name X
     std::string zone;
-    std::vector<std::string> alsoOff;  // look-closers of the place, in order
-    std::string key;                   // empty: the use saves nothing at step 0
-    Steps steps;
-    std::string redrawFlag;            // empty: the key; neither: no redraw block
-    Steps redraw;                      // empty: derived from step 0 and the steps
+    std::vector<std::string> alsoOff = {};  // look-closers of the place, in order
+    std::string key = {};                   // empty: the use saves nothing at step 0
+    Steps steps = {};
+    std::string redrawFlag = {};            // empty: the key; neither: no redraw block
+    Steps redraw = {};                      // empty: derived from step 0 and the steps
     bool keepButton = false;           // the close button stays as it is at step 0
     bool plain = false;                // a plain handler: every step within the tap, no waits
     Steps otherwise = {};              // the wrong item or none

@@ -28,6 +28,7 @@
 #include "stages/st0/st0DialLocks.h"
 #include "stages/st0/st0ItemUses.h"
 #include "stages/st0/st0SequenceLocks.h"
+#include "stages/template/Step.h"
 #include "tests/support/StageWorld.h"
 
 namespace fs = std::filesystem;
@@ -407,3 +408,139 @@ TEST_F(St0SceneTest, TheAllClearLeadsThroughTheEndingToTheClearScreen) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- derived redraws
+
+// The redraw of every saved step, as the room's own account of it lists what each step leaves:
+// written out here, apart from the rows, so the redraw the kit derives from the steps is held
+// against it. Where the two would differ, the row writes this same redraw itself.
+struct WrittenRedraw {
+    const char* flag;
+    const char* item;  // spent by the step
+    Steps redraw;
+};
+
+std::vector<WrittenRedraw> writtenRedraws() {
+    using S = Step;
+    const std::string w = "01_right_wamill_wheel_cl01";
+    return {
+        {"proc_cutter_入力成功", "cutter",
+         {S::drop("cutter"), S::off("透明_02_left_tana_danbo_up"), S::hide("02_left_tana_danbo_up_cl"),
+          S::on("透明_02_left_tana_danbo_up_2")}},
+        {"proc_driver_入力成功", "driver",
+         {S::drop("driver"), S::off("透明_02_left_tana_cl_left_ue01_up"), S::off("透明_02_left_tana_4"),
+          S::hide("02_left_tana_cl_left_ue01"), S::on("透明_input_06"), S::show("bg_02_obj01")}},
+        {"proc_axe_入力成功", "axe",
+         {S::drop("axe"), S::off("透明_01_right_wamill_wheel"), S::hide(w), S::on("透明_01_right_wamill_wheel_2"),
+          S::on("透明_01_right_wamill_4"), S::show("bg_01_obj01"), S::show("01_right_wamill_cl02")}},
+        {"proc_hexbar_入力成功", "hexbar",
+         {S::drop("hexbar"), S::off("透明_01_center_cl01_up"), S::off("透明_01_center"), S::show("01_center_cl02"),
+          S::show("bg_01_obj02"), S::on("透明_input_08")}},
+        {"proc_wheel_入力成功", "wheel",
+         {S::drop("wheel"), S::off("透明_01_right_wamill_wheel_2"), S::show("01_right_wamill_box02_cl02"),
+          S::show("bg_01_obj04"), S::hide("01_right_wamill_cl02"), S::show("01_right_wamill_cl03"), S::on("透明_input_09"),
+          S::hide("01_right_wamill_wheel_cl02"), S::show("01_right_wamill_pump_cl02")}},
+        {"proc_hammer_入力成功", "hammer",
+         {S::drop("hammer"), S::off("透明_04_right_tansu_cl03_cover_up"), S::hide("04_right_tansu_cl03_cover"),
+          S::show("bg_04_obj01"), S::off("透明_input_10a"), S::on("透明_input_10")}},
+        {"proc_handle_入力成功", "handle",
+         {S::drop("handle"), S::off("透明_01_right_wamill_pump_up"), S::off("透明_01_right_wamill_pump"),
+          S::show("01_right_wamill_pump_cl02_ani00"), S::show("01_right_wamill_pump_cl02"), S::show("bg_01_obj05_03"),
+          S::show("bg_01_obj06"), S::hide("01_left_key_cl"), S::show("01_left_key_itm"), S::on("透明_01_left_key"),
+          S::hide("01_left_cl01"), S::show("01_left_cl01_ani01")}},
+        {"proc_square_入力成功", "square",
+         {S::drop("square"), S::off("透明_04_right_desk_cl01_up"), S::hide("04_right_desk_cl01_cl"),
+          S::show("04_right_desk_cl02"), S::show("bg_04_obj02"), S::on("透明_input_11"), S::off("透明_04_right_desk_1")}},
+        {"proc_pan_入力成功", "pan",
+         {S::drop("pan"), S::off("透明_04_right_desk_toaster"), S::hide("04_right_desk_toaster_cl"),
+          S::hide("04_right_desk_cl_toaster"), S::show("bg_04_obj03")}},
+        {"proc_amp_入力成功", "amp",
+         {S::drop("amp"), S::off("透明_02_left_tana_bulb_up"), S::hide("02_left_tana_bulb_up_cl"),
+          S::hide("up_02_left_tana_cl_bulb"), S::show("bg_02_obj02")}},
+        {"proc_shovel_入力成功", "shovel",
+         {S::drop("shovel"), S::off("透明_03_center"), S::hide("03_center_cl01"), S::show("bg_03_obj04"),
+          S::on("透明_input_16")}},
+        {"proc_totte_入力成功", "totte",
+         {S::drop("totte"), S::off("透明_02_left_tana_cl_right_shita01_up"), S::off("透明_02_left_tana_3"),
+          S::hide("02_left_tana_cl_right_shita01"), S::show("bg_02_obj04"), S::on("透明_input_18")}},
+        {"proc_key_入力成功", "key",
+         {S::drop("key"), S::off("透明_02_right_shelf_box"), S::hide("02_right_shelf_box_cl"),
+          S::on("透明_02_right_shelf_box_2")}},
+        {"itm_fan", "wrench",
+         {S::drop("wrench"), S::off("透明_02_center_cl02_op_up"), S::show("02_center_cl02_op_up_ani03"), S::put("fan"),
+          S::show("bg_02_obj05"), S::show("02_center_cl03")}},
+        {"proc_02_center_入力成功", "", {S::off("透明_02_center_1"), S::show("02_center_cl02_op"), S::on("透明_02_center_2")}},
+        {"itm_shovel", "",
+         {S::put("shovel"), S::off("透明_02_left_tana_cl_left_shita_itm"), S::hide("02_left_tana_cl_left_shita_itm"),
+          S::on("透明_02_left_tana_cl_left_shita_itm_2")}},
+        {"proc_8入力成功", "",
+         {S::off("透明_input_08"), S::hide("01_center_cl01"), S::hide("01_center_cl02"), S::show("bg_01_obj03"),
+          S::on("透明_01_center_itm")}},
+        {"proc_12入力成功", "",
+         {S::off("透明_input_12"), S::show("02_center_cl02"), S::hide("03_left_mask_cl"), S::show("bg_02_obj03"),
+          S::show("bg_03_obj_itm"), S::show("03_left_zou_itm"), S::on("透明_03_left_zou_itm"), S::on("透明_02_center_1"),
+          S::hint("1015")}},
+        {"z_itm_bulb01_つける", "bulb01",
+         {S::off("透明_03_right_desk_lamp_1"), S::drop("bulb01"), S::show("03_right_desk_lamp_cl02"), S::show("bg_03_obj01"),
+          S::show("03_right_cl02"), S::on("透明_03_right_desk_lamp_2")}},
+        {"z_itm_bulb02_2_つける", "bulb02",
+         {S::off("透明_03_right_desk_lamp_2"), S::drop("bulb02"), S::hide("03_right_desk_lamp_cl01"),
+          S::hide("03_right_desk_lamp_cl02"), S::show("bg_03_obj01"), S::show("bg_03_obj02"), S::hide("03_right_cl01"),
+          S::hide("03_right_cl02"), S::on("透明_03_right_desk_lamp_3")}},
+        {"proc_01_left_fan_入力成功", "",
+         {S::off("透明_01_left_fan_1"), S::show("01_left_fan_op"), S::hide("01_left_fan_cl"), S::on("透明_01_left_fan_2")}},
+    };
+}
+
+// Every object's flags, the box and the hint id: what a redraw leaves.
+std::map<std::string, std::string> roomState(const Engine& engine, const st0& room) {
+    std::map<std::string, std::string> out;
+    engine.forEachElement(
+        [&](Element& e) {
+            if (auto* so = e.getComponent<SceneObject>())
+                out[e.name()] += std::string(so->get表示可() ? "shown " : "hidden ") + (so->getタップ可() ? "on" : "off");
+        },
+        true);
+    std::string box;
+    for (auto& c : room.基礎->itembox->boxCells)
+        if (c && !c->空()) box += c->アイテム名 + " ";
+    out["(box)"] = box;
+    out["(hint)"] = room.help_str;
+    return out;
+}
+
+class St0DerivedRedraw : public St0SceneTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(St0DerivedRedraw, LeavesWhatTheRoomsAccountSays) {
+    {
+        const WrittenRedraw w = writtenRedraws().at(GetParam());
+        SCOPED_TRACE(w.flag);
+        // Over the room as the steps before it leave it.
+        // Either bulb goes into either socket: the other bulb's sockets stay empty.
+        Strings before{"オープニング終了"};
+        for (const std::string& f : st0::story()) {
+            if (f == w.flag) break;
+            if (f != "z_itm_bulb02_つける" && f != "z_itm_bulb01_2_つける") before.push_back(f);
+        }
+        auto leftBy = [&](const std::function<void()>& redraw) {
+            enter(before);
+            if (*w.item) {
+                const Strings held = box();
+                EXPECT_NE(std::find(held.begin(), held.end(), std::string("z_itm_") + w.item), held.end()) << w.item;
+            }
+            redraw();
+            return roomState(engine, room());
+        };
+        const auto written = leftBy([&] { applyAll(room(), w.redraw); });
+        int blocks = 0;
+        const auto derived = leftBy([&] {
+            for (const RedrawBlock& b : room().orderedBlocks())
+                if (b.flag == w.flag && b.replay) b.replay(), ++blocks;
+        });
+        EXPECT_EQ(blocks, 1);
+        for (const auto& [name, state] : written) EXPECT_EQ(derived.at(name), state) << name;
+        EXPECT_NE(written, leftBy([] {}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, St0DerivedRedraw, ::testing::Range<size_t>(0, writtenRedraws().size()));
