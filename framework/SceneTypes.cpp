@@ -39,9 +39,9 @@ void registerSceneTypes() {
     SceneFile::registerTag("view", {{"Image", "GameView", "SceneObject"}, {{"x", "2000"}}});
 
     // Name roles: what an object's name says it is.
-    SceneFile::registerRole("透明_", {{"Image", "Button", "SceneObject"}, {{"alpha", "0"}}});
-    SceneFile::registerRole("移動_", {{"Image", "Button", "SceneObject"}, {}});
-    SceneFile::registerRole("半透明_", {{"Image", "SceneObject"}, {}});
+    SceneFile::registerRole("透明_*", {{"Image", "Button", "SceneObject"}, {{"alpha", "0"}}});
+    SceneFile::registerRole("移動_*", {{"Image", "Button", "SceneObject"}, {}});
+    SceneFile::registerRole("半透明_*", {{"Image", "SceneObject"}, {}});
 }
 
 }  // namespace com::zelkora::adv

@@ -18,7 +18,10 @@ namespace platform {
 namespace fs = std::filesystem;
 
 SceneFileError::SceneFileError(std::string file, int line, const std::string& message)
-    : std::runtime_error(file + ":" + std::to_string(line) + ": " + message), file_(std::move(file)), line_(line) {}
+    : std::runtime_error(file + ":" + std::to_string(line) + ": " + message),
+      file_(std::move(file)),
+      line_(line),
+      message_(message) {}
 
 // ---------------------------------------------------------------- value parsing
 
@@ -128,7 +131,7 @@ namespace {
 struct Registry {
     std::map<std::string, ComponentFactory, std::less<>> components;
     std::map<std::string, ElementDefaults, std::less<>> tags;
-    std::vector<std::pair<std::string, ElementDefaults>> roles;  // registration order
+    std::vector<std::pair<std::string, ElementDefaults>> roles;  // name pattern; registration order
 };
 
 void layoutFactory(Element& e, Attrs& a) {
@@ -338,7 +341,37 @@ struct Source {
     [[noreturn]] void fail(int line, const std::string& message) const { throw SceneFileError(label, line, message); }
 };
 
-// "{expr}" parts replaced by their values; the rest copied as is.
+// The value as a format after the expression asks: "0" and a width pads with zeros, a closing
+// "x" or "X" writes hex. Empty when the format is not one of those.
+std::optional<std::string> formatValue(long long v, std::string_view fmt) {
+    const bool hex = !fmt.empty() && (fmt.back() == 'x' || fmt.back() == 'X');
+    const bool upper = hex && fmt.back() == 'X';
+    if (hex) fmt.remove_suffix(1);
+    int width = 0;
+    if (!fmt.empty()) {
+        const std::string_view w = fmt.substr(1);
+        const bool digits = !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (fmt.front() != '0' || !digits || !parseWhole(w, width) || width < 1 || width > 20) return std::nullopt;
+    } else if (!hex) {
+        return std::nullopt;
+    }
+    if (hex && v < 0) return std::nullopt;
+    std::string out;
+    if (hex) {
+        char buf[32];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<unsigned long long>(v), 16);
+        out.assign(buf, end);
+        if (upper)
+            for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    } else {
+        // The magnitude, the smallest number's too.
+        out = std::to_string(v < 0 ? -(v + 1) + 1ULL : static_cast<unsigned long long>(v));
+    }
+    if (static_cast<int>(out.size()) < width) out.insert(0, width - out.size(), '0');
+    return (v < 0 ? "-" : "") + out;
+}
+
+// "{expr}" and "{expr:format}" parts replaced by their values; the rest copied as is.
 std::string substitute(std::string_view value, const Vars& vars, const Source& src, int line) {
     std::string out;
     for (size_t i = 0; i < value.size();) {
@@ -348,15 +381,31 @@ std::string substitute(std::string_view value, const Vars& vars, const Source& s
         }
         const size_t close = value.find('}', i);
         if (close == std::string_view::npos) src.fail(line, "unclosed '{' in '" + std::string(value) + "'");
-        const std::string_view expr = value.substr(i + 1, close - i - 1);
+        const std::string_view inner = value.substr(i + 1, close - i - 1);
+        const size_t colon = inner.find(':');
+        const std::string_view expr = inner.substr(0, colon);
+        long long v = 0;
         try {
-            out += std::to_string(Expr(expr, vars).eval());
+            v = Expr(expr, vars).eval();
         } catch (const ExprError& e) {
-            src.fail(line, "bad expression '{" + std::string(expr) + "}': " + e.why);
+            src.fail(line, "bad expression '{" + std::string(inner) + "}': " + e.why);
+        }
+        if (colon == std::string_view::npos) {
+            out += std::to_string(v);
+        } else if (auto f = formatValue(v, inner.substr(colon + 1))) {
+            out += *f;
+        } else {
+            src.fail(line, "bad format in '{" + std::string(inner) + "}' for the value " + std::to_string(v) +
+                               " (:02 pads to two digits, :X or :02X writes a number of 0 or more in hex)");
         }
         i = close + 1;
     }
     return out;
+}
+
+bool isIdentifier(std::string_view s) {
+    return !s.empty() && !std::isdigit(static_cast<unsigned char>(s[0])) &&
+           std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 class ElementAttrs : public Attrs {
@@ -423,6 +472,8 @@ public:
             switch (n.type()) {
                 case pugi::node_element:
                     if (std::strcmp(n.name(), "for") == 0) loop(n, parent);
+                    else if (std::strcmp(n.name(), "family") == 0) define(n, parent);
+                    else if (auto f = families_.find(std::string_view(n.name())); f != families_.end()) use(n, f->second, parent);
                     else element(n, parent);
                     break;
                 case pugi::node_pcdata:
@@ -456,11 +507,7 @@ private:
                 src_.fail(line, "unknown attribute '" + key + "' on <for>");
             }
         }
-        const bool identifier = !var.empty() && !std::isdigit(static_cast<unsigned char>(var[0])) &&
-                                std::all_of(var.begin(), var.end(), [](char c) {
-                                    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-                                });
-        if (!identifier) src_.fail(line, "<for> needs a variable name in 'var'");
+        if (!isIdentifier(var)) src_.fail(line, "<for> needs a variable name in 'var'");
         if (!from || !to) src_.fail(line, "<for> needs 'from' and 'to'");
         if (*to - *from >= kMaxRepeats) src_.fail(line, "<for> repeats more than " + std::to_string(kMaxRepeats) + " times");
         for (long long i = *from; i <= *to; ++i) {
@@ -468,6 +515,71 @@ private:
             children(n, parent);
             vars_.list.pop_back();
         }
+    }
+
+    struct Family {
+        pugi::xml_node node;
+        std::vector<std::pair<std::string, std::optional<long long>>> params;  // name, default
+    };
+
+    void define(const pugi::xml_node& n, Element* parent) {
+        const int line = src_.lineOf(n);
+        if (parent || !vars_.list.empty() || !expanding_.empty())
+            src_.fail(line, "<family> stands only directly in <scene>");
+        Family f{n, {}};
+        std::string tag;
+        for (pugi::xml_attribute a : n.attributes()) {
+            const std::string key = a.name(), value = a.value();
+            if (key == "tag") {
+                tag = value;
+                continue;
+            }
+            if (!isIdentifier(key)) src_.fail(line, "'" + key + "' of <family> is not a variable name");
+            std::optional<long long> def;
+            if (!value.empty()) {
+                int v = 0;
+                if (!parseWhole(value, v)) src_.fail(line, "bad integer '" + value + "' for '" + key + "' of <family>");
+                def = v;
+            }
+            f.params.emplace_back(key, def);
+        }
+        if (tag.empty()) src_.fail(line, "<family> without a tag");
+        if (tag == "for" || tag == "family" || reg_.tags.count(tag) || families_.count(tag))
+            src_.fail(line, "<family> tag '" + tag + "' is taken");
+        families_.emplace(tag, std::move(f));
+    }
+
+    // The family's content where its tag stands; its attributes are the only variables there.
+    void use(const pugi::xml_node& n, const Family& f, Element* parent) {
+        const int line = src_.lineOf(n);
+        const std::string tag = n.name();
+        Vars params;
+        for (pugi::xml_attribute a : n.attributes()) {
+            const std::string key = a.name();
+            auto p = std::find_if(f.params.begin(), f.params.end(), [&](auto& kv) { return kv.first == key; });
+            if (p == f.params.end()) src_.fail(line, "unknown attribute '" + key + "' on <" + tag + ">");
+            const std::string value = substitute(a.value(), vars_, src_, line);
+            int v = 0;
+            if (!parseWhole(value, v)) src_.fail(line, "bad integer '" + value + "' for '" + key + "' of <" + tag + ">");
+            params.list.emplace_back(key, v);
+        }
+        for (auto& [key, def] : f.params)
+            if (!params.find(key)) {
+                if (!def) src_.fail(line, "<" + tag + "> needs '" + key + "'");
+                params.list.emplace_back(key, *def);
+            }
+        if (std::find(expanding_.begin(), expanding_.end(), tag) != expanding_.end())
+            src_.fail(line, "<" + tag + "> uses itself");
+
+        std::swap(vars_, params);
+        expanding_.push_back(tag);
+        try {
+            children(f.node, parent);
+        } catch (const SceneFileError& e) {
+            throw SceneFileError(e.file(), e.line(), e.message() + " (in <" + tag + "> at line " + std::to_string(line) + ")");
+        }
+        expanding_.pop_back();
+        std::swap(vars_, params);
     }
 
     void element(const pugi::xml_node& n, Element* parent) {
@@ -481,14 +593,14 @@ private:
         if (name.empty()) src_.fail(line, "<" + std::string(n.name()) + "> without a name");
         attrs.setName(name);
 
-        // Types in the order they apply: tag, every role whose prefix starts the name, then the file's list.
+        // Types in the order they apply: tag, every role whose pattern the name matches, then the file's list.
         std::vector<std::string> types;
         auto add = [&](const std::string& t) {
             if (std::find(types.begin(), types.end(), t) == types.end()) types.push_back(t);
         };
         std::vector<const ElementDefaults*> roles;
-        for (auto& [prefix, d] : reg_.roles)
-            if (name.starts_with(prefix)) roles.push_back(&d);
+        for (auto& [pattern, d] : reg_.roles)
+            if (SceneFile::nameMatches(name, pattern)) roles.push_back(&d);
         for (auto& t : tag->second.components) add(t);
         for (auto* r : roles) {
             for (auto& t : r->components) add(t);
@@ -544,6 +656,8 @@ private:
     const Source& src_;
     Registry& reg_;
     Vars vars_;
+    std::map<std::string, Family, std::less<>> families_;
+    std::vector<std::string> expanding_;  // the families being built, outermost first
 };
 
 pugi::xml_node parse(pugi::xml_document& doc, std::string_view xml, const Source& src, const char* rootTag) {
@@ -572,14 +686,30 @@ void SceneFile::registerTag(const std::string& tag, ElementDefaults defaults) {
     r.tags[tag] = std::move(defaults);
 }
 
-void SceneFile::registerRole(const std::string& namePrefix, ElementDefaults defaults) {
+void SceneFile::registerRole(const std::string& namePattern, ElementDefaults defaults) {
     Registry& r = registry();
-    for (auto& [prefix, d] : r.roles)
-        if (prefix == namePrefix) {
+    for (auto& [pattern, d] : r.roles)
+        if (pattern == namePattern) {
             d = std::move(defaults);
             return;
         }
-    r.roles.emplace_back(namePrefix, std::move(defaults));
+    r.roles.emplace_back(namePattern, std::move(defaults));
+}
+
+bool SceneFile::nameMatches(std::string_view name, std::string_view pattern) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (pattern.empty()) return name.empty();
+    if (pattern.front() == '*') {
+        for (size_t i = 0; i <= name.size(); ++i)
+            if (nameMatches(name.substr(i), pattern.substr(1))) return true;
+        return false;
+    }
+    if (pattern.front() == '#') {
+        for (size_t i = 1; i <= name.size() && digit(name[i - 1]); ++i)
+            if (nameMatches(name.substr(i), pattern.substr(1))) return true;
+        return false;
+    }
+    return !name.empty() && name.front() == pattern.front() && nameMatches(name.substr(1), pattern.substr(1));
 }
 
 void SceneFile::build(Scene& scene, std::string_view xml, const std::string& fileLabel) {

@@ -19,10 +19,12 @@ public:
     SceneFileError(std::string file, int line, const std::string& message);
     const std::string& file() const { return file_; }
     int line() const { return line_; }
+    const std::string& message() const { return message_; }  // without the file and line
 
 private:
     std::string file_;
     int line_;
+    std::string message_;
 };
 
 // The attributes of one element of a scene file. Each read marks the attribute used; an
@@ -45,13 +47,23 @@ public:
 
 using ComponentFactory = std::function<void(Element&, Attrs&)>;
 
-// What a tag or a name prefix adds to an element, and the attribute values it assumes
+// What a tag or a name role adds to an element, and the attribute values it assumes
 // unless the file gives its own.
 struct ElementDefaults {
     std::vector<std::string> components;
     std::vector<std::pair<std::string, std::string>> attributes;
 };
 
+// The file: <scene> holds elements; the tag names their kind (registered tags give components
+// and default attributes), "name" is required, "c" lists more component types, and every other
+// attribute is read by the element's components. Besides elements:
+// - <for var="k" from="1" to="{n}">...</for> writes its content once per value of k;
+// - "{expr}" in any attribute is replaced by the value of an integer expression over the loop
+//   variables (+ - * / %, comparisons giving 1 or 0, parentheses); "{expr:02}" pads it with
+//   zeros to two digits, "{expr:X}" and "{expr:02X}" write it in hex ("x" for lower case);
+// - <family tag="dial" lock="" faces="5">...</family>, at the top of the scene, defines the
+//   tag <dial lock="3"/>: its content built where the tag stands, with its attributes as the
+//   only variables; an attribute left empty in the definition must be given, the others default.
 class SceneFile {
 public:
     // One registry from type name to factory. A factory adds (or finds) its component on the
@@ -59,7 +71,11 @@ public:
     static void registerComponent(const std::string& type, ComponentFactory factory);
     static bool hasComponent(const std::string& type);
     static void registerTag(const std::string& tag, ElementDefaults defaults);
-    static void registerRole(const std::string& namePrefix, ElementDefaults defaults);
+    // A role applies to every element whose whole name matches the pattern: "*" stands for any
+    // run of characters, "#" for a run of one or more digits ("透明_*", "*_ani#"). Roles apply
+    // in the order they were first registered; registering a pattern again replaces its defaults.
+    static void registerRole(const std::string& namePattern, ElementDefaults defaults);
+    static bool nameMatches(std::string_view name, std::string_view pattern);
 
     // Builds the file's elements into the scene: every component is constructed before any
     // creation hook runs. Throws SceneFileError; the scene is left as it was on failure.

@@ -66,4 +66,15 @@ void registerStageShellTypes() {
         s.表示可 = a.flag("表示可", s.表示可);
         s.タップ可 = a.flag("タップ可", s.タップ可);
     });
+
+    // Start states that a name fixes in every room: animation frames wait hidden for their
+    // animation, a lock's highlights and red error picture for a press, and game-over zones stay
+    // off until a fatal step switches one on. A file still may say otherwise.
+    using platform::ElementDefaults;
+    const ElementDefaults hidden{{"初期状態"}, {{"表示可", "0"}}};
+    const ElementDefaults hiddenPicture{{"初期状態"}, {{"表示可", "0"}, {"hit", "0"}}};
+    SceneFile::registerRole("*_ani#", hidden);
+    SceneFile::registerRole("半透明_input_*", hiddenPicture);
+    SceneFile::registerRole("透明_err_red_*", hiddenPicture);
+    SceneFile::registerRole("透明_ゲームオーバー*", {{"初期状態"}, {{"表示可", "0"}, {"タップ可", "0"}}});
 }

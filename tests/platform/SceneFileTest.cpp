@@ -41,8 +41,8 @@ protected:
                 e.addComponent<Probe>().target = a.str("target");
             });
             SceneFile::registerTag("testview", {{"Image"}, {{"w", "100"}, {"h", "50"}, {"color", "#00FF00"}}});
-            SceneFile::registerRole("test透明_", {{"Image", "Button"}, {{"alpha", "0"}, {"sound", "unused"}}});
-            SceneFile::registerRole("test透明_big", {{}, {{"w", "300"}, {"h", "300"}}});
+            SceneFile::registerRole("test透明_*", {{"Image", "Button"}, {{"alpha", "0"}, {"sound", "unused"}}});
+            SceneFile::registerRole("test透明_big*", {{}, {{"w", "300"}, {"h", "300"}}});
             return true;
         }();
         (void)registered;
@@ -143,6 +143,9 @@ TEST_F(SceneFileTest, ExpressionsFollowIntegerArithmeticAndPrecedence) {
         {"{1+2*3}", "7"},        {"{(1+2)*3}", "9"},   {"{7/2}", "3"},          {"{-7%3}", "-1"},
         {"{10-4-3}", "3"},       {"{2*-n}", "-10"},    {"{n<=5}{n<5}", "10"},   {"{n!=5}{n>=6}{n>4}", "001"},
         {"a{n}b{ n + 1 }c", "a5b6c"}, {"no braces", "no braces"},
+        // Formats: zero padding to a width, hex.
+        {"{n:02}_{n*3:03}_{n*20:02}", "05_015_100"}, {"{-n:03}", "-005"}, {"{n-5:02}", "00"},
+        {"#{n*23:02X}8080", "#738080"}, {"{n*51:X}{n*51:x}{n-5:02X}", "FFff00"},
     };
     std::string xml = "<scene><for var=\"n\" from=\"5\" to=\"5\">";
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -181,6 +184,83 @@ TEST_F(SceneFileTest, RolesAndTagDefaultsGiveWayToTheFile) {
     EXPECT_EQ(size("test透明_big_zone"), (Vec2{300, 300}));
 }
 
+// A family written once: a lock's dials with their faces, in stage 1's names (one-digit faces,
+// the first one shown), used with defaults, from a loop, and by another family.
+TEST_F(SceneFileTest, FamiliesBuildTheirContentWhereTheirTagStands) {
+    build(R"(<scene>
+      <family tag="testdial" lock="" dial="" faces="" first="1">
+        <e name="input_{lock:02}_{dial}_{first}" x="{dial*100}" active="1"/>
+        <for var="f" from="{first+1}" to="{faces}"><e name="input_{lock:02}_{dial}_{f}" x="{dial*100}" active="0"/></for>
+      </family>
+      <family tag="testlock" lock="" dials="" faces="3">
+        <canvas name="lock_input_{lock:02}">
+          <for var="d" from="1" to="{dials}"><testdial lock="{lock}" dial="{d}" faces="{faces}"/></for>
+          <e name="透明_btn_input_{lock:02}"/>
+        </canvas>
+      </family>
+      <testlock lock="7" dials="2"/>
+      <for var="k" from="1" to="2"><testlock lock="{k*10}" dials="1" faces="{k}"/></for>
+      <canvas name="digits"><testdial lock="3" dial="1" faces="2" first="0"/></canvas>
+    </scene>)");
+    EXPECT_EQ(names(scene.roots()), (std::vector<std::string>{"lock_input_07", "lock_input_10", "lock_input_20", "digits"}));
+    EXPECT_EQ(names(find("lock_input_07").children()),
+              (std::vector<std::string>{"input_07_1_1", "input_07_1_2", "input_07_1_3", "input_07_2_1", "input_07_2_2",
+                                        "input_07_2_3", "透明_btn_input_07"}));
+    EXPECT_EQ(names(find("lock_input_10").children()), (std::vector<std::string>{"input_10_1_1", "透明_btn_input_10"}));
+    EXPECT_EQ(names(find("lock_input_20").children()),
+              (std::vector<std::string>{"input_20_1_1", "input_20_1_2", "透明_btn_input_20"}));
+    EXPECT_EQ(names(find("digits").children()), (std::vector<std::string>{"input_03_1_0", "input_03_1_1", "input_03_1_2"}));
+    EXPECT_TRUE(find("input_07_2_1").activeSelf());
+    EXPECT_FALSE(find("input_07_2_3").activeSelf());
+    EXPECT_EQ(find("input_07_2_3").getComponent<RectLayout>()->anchoredPosition.x, 200);
+}
+
+TEST_F(SceneFileTest, FamilyMistakesNameTheLineAndTheUse) {
+    const std::string def = "<family tag=\"f\" a=\"\" b=\"2\">\n<e name=\"x_{a}_{b}_{c}\"/>\n</family>\n";
+    struct Case {
+        std::string xml;
+        int line;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {def + "<for var=\"c\" from=\"1\" to=\"1\"><f a=\"1\"/></for>", 2, "unknown variable 'c' (in <f> at line 4)"},
+        {def + "<f b=\"1\"/>", 4, "<f> needs 'a'"},
+        {def + "<f a=\"1\" z=\"1\"/>", 4, "unknown attribute 'z' on <f>"},
+        {def + "<f a=\"one\"/>", 4, "bad integer 'one' for 'a' of <f>"},
+        {"<family tag=\"f\"><f/></family>\n<f/>", 1, "<f> uses itself (in <f> at line 2)"},
+        {"<e name=\"p\"><family tag=\"f\"/></e>", 1, "<family> stands only directly in <scene>"},
+        {"<family tag=\"img\"/>", 1, "tag 'img' is taken"},
+        {"<family a=\"1\"/>", 1, "<family> without a tag"},
+        {"<family tag=\"f\" a=\"x\"/>", 1, "bad integer 'x' for 'a' of <family>"},
+        {"<family tag=\"f\" a-b=\"1\"/>", 1, "'a-b' of <family> is not a variable name"},
+        {"<f/>\n<family tag=\"f\"/>", 1, "unknown tag 'f'"},  // known from its definition on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        try {
+            build("<scene>" + c.xml + "</scene>");
+            ADD_FAILURE() << "built";
+        } catch (const SceneFileError& e) {
+            EXPECT_EQ(e.line(), c.line) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(scene.roots().empty());
+    }
+}
+
+TEST_F(SceneFileTest, RolePatternsMatchWholeNames) {
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"01_center_cl01_ani00", "*_ani#", true},  {"lock_e_ani01_hidari", "*_ani#", false},
+        {"x_ani", "*_ani#", false},                {"x_ani0a", "*_ani#", false},
+        {"_ani123", "*_ani#", true},               {"透明_door", "透明_*", true},
+        {"半透明_door", "透明_*", false},          {"透明_", "透明_*", true},
+        {"input_01_2_05", "input_#_#_#", true},    {"input_01__05", "input_#_#_#", false},
+        {"abc", "abc", true},                      {"abcd", "abc", false},
+        {"", "*", true},                           {"7", "#", true},
+    };
+    for (auto& [name, pattern, match] : cases) EXPECT_EQ(SceneFile::nameMatches(name, pattern), match) << name << " " << pattern;
+}
+
 TEST_F(SceneFileTest, NoCreationHookRunsBeforeTheWholeFileExists) {
     build(R"(<scene>
       <e name="probe" c="TestProbe" target="later"/>
@@ -215,6 +295,10 @@ TEST_F(SceneFileTest, MalformedFilesNameTheLineAndLeaveTheSceneAsItWas) {
         {"<e name=\"a\"><e name=\"b\" survive=\"1\"/></e>", 3, "'survive' on b"},
         {"<img name=\"a\" img=\"Images/none\"/>", 3, "no picture 'Images/none'"},
         {"<for var=\"i\" from=\"0\"><e name=\"a\"/></for>", 3, "needs 'from' and 'to'"},
+        {"<e name=\"a_{3:2}\"/>", 3, "bad format in '{3:2}'"},
+        {"<e name=\"a_{3:02d}\"/>", 3, "bad format in '{3:02d}'"},
+        {"<e name=\"a_{2-3:X}\"/>", 3, "bad format in '{2-3:X}' for the value -1"},
+        {"<e name=\"a_{3:}\"/>", 3, "bad format"},
     };
     scene.createRoot("Keep");
     const int awakesBefore = Probe::allAwakes;
