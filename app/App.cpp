@@ -12,6 +12,8 @@
 
 #include "ads/AdWakuVars.h"
 #include "app/ExtraScenes.h"
+#include "app/LineEditor.h"
+#include "app/LogFile.h"
 #include "app/Player.h"
 #include "app/Relaunch.h"
 #include "app/TestStage.h"
@@ -59,7 +61,8 @@ const char* usageText() {
            "  --seed N         seed the game's random draws (the ad networks drawn too), for repeatable runs\n"
            "  --ad-draw N      every ad frame draws N (0..99) to pick its network: with the shipped rates\n"
            "                   0 to 49 give nend, 50 to 99 iron\n"
-           "  --log            show the game's log\n"
+           "  --log            show the game's whole log on the terminal (without it: warnings and errors,\n"
+           "                   one line each); the whole log is always kept in DATA/logs/rumowana.log\n"
            "  --help           this text; type help in the player for its commands\n";
 }
 
@@ -121,7 +124,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     return o;
 }
 
-int runPlayer(const Options& options, std::istream& in, std::ostream& out, std::ostream& err, bool interactivePrompt) {
+int runPlayer(const Options& options, std::istream& in, std::ostream& out, std::ostream& err, bool terminal) {
     std::unique_ptr<std::ifstream> script;
     if (!options.script.empty()) {
         script = std::make_unique<std::ifstream>(options.script);
@@ -147,13 +150,15 @@ int runPlayer(const Options& options, std::istream& in, std::ostream& out, std::
     try {
         data = options.data.empty() ? platform::Paths::dataFolder() : fs::path(options.data);
         fs::create_directories(data);
+        // The file keeps every line; the terminal shows what a person needs, or all with --log.
+        auto file = std::make_shared<RotatingLogFile>(logFileIn(data), RotatingLogFile::kMaxBytes, RotatingLogFile::kKeep);
+        platform::Log::setSink([file, &out, all = options.log](const platform::LogRecord& r) {
+            file->write(r);
+            if (auto line = terminalLine(r, all)) out << *line << "\n";
+        });
         platform::Paths::setDataFolder(data);
         platform::Prefs::open(data);
         platform::Settings::reload();
-        if (options.log)
-            platform::Log::setSink([&out](const platform::LogRecord& r) {
-                out << "[" << platform::levelName(r.level) << "] " << r.text << "\n";
-            });
         if (options.seed) platform::Random::seed(*options.seed);
         // The ad manager draws from the clock unless told otherwise.
         using com::zelkora::ad::枠情報;
@@ -232,8 +237,15 @@ int runPlayer(const Options& options, std::istream& in, std::ostream& out, std::
     };
 
     Player* first = launch();
-    const int status = script ? runScript(*first, *script, options.script, out, err, restart)
-                              : runInteractive(*first, in, out, interactivePrompt, restart);
+    int status = 0;
+    if (script) {
+        status = runScript(*first, *script, options.script, out, err, restart);
+    } else if (terminal) {
+        EditedLines lines;
+        status = runInteractive(*first, lines, out, true, restart);
+    } else {
+        status = runInteractive(*first, in, out, false, restart);
+    }
     out.flush();
     game.reset();
     forget();

@@ -23,7 +23,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 
 const char* usageText();
 
-// The whole player: set-up, the start scene, then the script or the terminal. Returns the exit status.
-int runPlayer(const Options& options, std::istream& in, std::ostream& out, std::ostream& err, bool interactivePrompt);
+// The whole player: set-up, the start scene, then the script, or the commands of `in`; with
+// `terminal` (standard input is one) they are read through the line editor instead, with a prompt.
+// Returns the exit status.
+int runPlayer(const Options& options, std::istream& in, std::ostream& out, std::ostream& err, bool terminal);
 
 }  // namespace rumowana

@@ -53,6 +53,7 @@ constexpr ExpectName kExpectNames[] = {
     {"view", ExpectKind::View},
     {"closeup", ExpectKind::Closeup},
     {"front", ExpectKind::Front},
+    {"hint", ExpectKind::Hint},
     {"item", ExpectKind::Item},
     {"no-item", ExpectKind::NoItem},
     {"selected", ExpectKind::Selected},
@@ -150,6 +151,27 @@ std::optional<Command> parseExpect(std::string_view rest, std::string& error) {
 
 }  // namespace
 
+const std::vector<std::string_view>& commandWords() {
+    static const std::vector<std::string_view> words{"screen", "tap",   "press",   "select", "wait",    "frames",
+                                                     "background", "foreground", "ad", "page", "expect", "screenshot",
+                                                     "help",   "quit",  "restart", "set",    "open",    "move"};
+    return words;
+}
+
+const std::vector<std::string_view>& expectWords() {
+    static const std::vector<std::string_view> words = [] {
+        std::vector<std::string_view> out;
+        for (auto& e : kExpectNames) out.push_back(e.word);
+        return out;
+    }();
+    return words;
+}
+
+const std::vector<std::string_view>& adWords() {
+    static const std::vector<std::string_view> words{"complete", "skip", "error", "none"};
+    return words;
+}
+
 const char* adKindName(AdKind k) {
     switch (k) {
         case AdKind::Interstitial: return "interstitial";
@@ -233,13 +255,16 @@ std::optional<Command> parseCommand(std::string_view line, std::string& error) {
 
 const char* helpText() {
     return R"(Commands (one a line; in scripts blank lines and lines starting with # are skipped):
-  screen                 the scenes, the wall view, the close-ups, the front view, what can be
-                         tapped, the item box and the texts shown
+  screen                 the scenes, the wall view, the close-up shown (and the stack leading to
+                         it), the front view, the stage's hint id, what can be tapped, the items
+                         (the selected one marked), the pictures shown on the wall and on the
+                         close-up (by name, in draw order) and the texts shown
   tap NAME               press the object NAME (refused with the reason when a press cannot reach it)
   press NAME             the same, then one frame, without waiting for what the press started
                          (to leave a stage in the middle of a timed sequence)
   select ITEM            tap the item box cell holding ITEM (the name as the box holds it, or
-                         without its "z_itm_" prefix)
+                         without its "z_itm_" prefix); selecting the selected item again opens its
+                         close-up, as a second tap on its cell does
   wait SECONDS           run the game clock on that far, then settle
   frames N               run exactly N frames (no settling afterwards)
   background             the app goes to the background
@@ -250,8 +275,10 @@ const char* helpText() {
   page MESSAGE           the web view's current page sends MESSAGE, e.g. action=borvuad_close
   expect scene NAME      a scene of that name or path is loaded
   expect view NAME       the wall view shown ("Views")
-  expect closeup NAME    the top close-up ("UpViews"); expect closeup none: no close-up
+  expect closeup NAME    the close-up shown ("UpViews"), stacked or not; expect closeup none: no
+                         close-up stacked (one shown outright, with nothing beneath, may be shown)
   expect front NAME      the front layer's view ("UIViews"); expect front none: none shown
+  expect hint ID         the stage's hint id (screen shows it); expect hint none: none
   expect item ITEM       the item box holds ITEM;  expect no-item ITEM: it does not
   expect selected ITEM   the item selected in the box; expect selected none: nothing selected
   expect tappable NAME   a press reaches NAME now
@@ -290,6 +317,9 @@ Testing aids (they reach past the game to set up a case):
 After each command that moves the game, frames run until every sequence the command started has
 ended or waits on the player (an ad awaiting its answer, a page awaiting its message), for at
 most 30 s of game time.
+After each command the sounds played ("sounds: ...") and the music started or stopped
+("music: ...") since the last one are listed; at a terminal, what can be tapped too. Tab completes
+commands and the names they take; the arrow keys walk the session's history.
 )";
 }
 

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rumowana {
 
@@ -33,6 +34,7 @@ enum class ExpectKind {
     View,           // the wall view shown ("Views")
     Closeup,        // the top close-up ("UpViews"), or none
     Front,          // the front layer's view ("UIViews")
+    Hint,           // the stage's hint id, or none
     Item,           // in the item box
     NoItem,         // not in the item box
     Selected,       // the selected item, or none
@@ -82,5 +84,11 @@ std::optional<Command> parseCommand(std::string_view line, std::string& error);
 
 // What `help` prints.
 const char* helpText();
+
+// The first words of the commands, and the words after `expect`, in help's order (for completion).
+const std::vector<std::string_view>& commandWords();
+const std::vector<std::string_view>& expectWords();
+// The words that may follow `ad`.
+const std::vector<std::string_view>& adWords();
 
 }  // namespace rumowana

@@ -11,17 +11,20 @@
 #include "framework/state/GameStat.h"
 #include "framework/view/GameViews.h"
 #include "framework/view/GameViewsForFront.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Http.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/ScreenCapture.h"
 #include "platform/WebView.h"
+#include "stages/template/StageScript.h"
 #include "tools/house_server/HouseServer.h"
 
 namespace rumowana {
 
 using com::zelkora::adv::GameStat;
+using com::zelkora::adv::GameView;
 using com::zelkora::adv::GameViews;
 using com::zelkora::adv::GameViewsForFront;
 using com::zelkora::adv::ui::ItemBox;
@@ -62,6 +65,20 @@ bool onCanvas(const Element& e) {
     return place && place->canvas->rect().contains(place->rect.center());
 }
 
+// A text as `screen` prints it: on its name's line when it is one line, else each line indented
+// under the name.
+std::string textLines(const std::string& name, const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == '\n') lines.emplace_back();
+        else if (c != '\r') lines.back() += c;
+    }
+    if (lines.size() == 1) return "text " + name + ": " + lines.front() + "\n";
+    std::string out = "text " + name + ":\n";
+    for (auto& l : lines) out += "  " + l + "\n";
+    return out;
+}
+
 std::string oneLine(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -79,6 +96,44 @@ std::vector<std::pair<std::string, std::string>> shownTexts(const platform::Engi
             if (t->drawn() && !t->text.empty() && onCanvas(e)) out.emplace_back(e.name(), t->text);
     });
     return out;
+}
+
+// The manager that shows a view panel, or null.
+GameViews* managerOf(const Element& panel, const GameView& view) {
+    if (!view.管理Views名.empty()) return GameViews::Find(view.管理Views名);
+    return panel.parent() ? panel.parent()->getComponent<GameViews>() : nullptr;
+}
+
+Element* panelOf(const GameViews& views, const std::string& name) {
+    auto it = views.views.find(name);
+    GameView* v = it == views.views.end() ? nullptr : it->second.get();
+    return v ? &v->element() : nullptr;
+}
+
+// The close-up on screen: the one shown, stacked or not; "" for none.
+std::string shownCloseUp(const GameViewsForFront& u) {
+    if (!u.現在のview名.empty()) return u.現在のview名;
+    return u.views.empty() ? "" : u.views.back();
+}
+
+// The pictures a panel shows now, by name, in draw order: drawn images with some colour whose
+// centre lies on the canvas (a hidden panel lies off it).
+std::vector<std::string> picturesOn(const platform::Engine& engine, const Element& panel) {
+    std::vector<std::string> out;
+    for (auto& d : engine.drawOrder()) {
+        if (!dynamic_cast<const platform::Image*>(d.graphic) || !(d.graphic->color.a > 0)) continue;
+        if (!d.graphic->element().isDescendantOf(panel) || !d.canvas->rect().contains(d.rect.center())) continue;
+        out.push_back(d.graphic->element().name());
+    }
+    return out;
+}
+
+const stagekit::StageScript* stageScriptOf(const platform::Engine& engine) {
+    const stagekit::StageScript* found = nullptr;
+    engine.forEachElement([&](Element& e) {
+        if (!found) found = e.getComponent<stagekit::StageScript>();
+    });
+    return found;
 }
 
 std::vector<std::string> heldItems(const ItemBox& box) {
@@ -172,8 +227,9 @@ Outcome Player::tap(const std::string& name) {
             engine_.tap(*e);
             return {};
         }
-    platform::TapResult r = candidates.empty() ? engine_.tap(name) : engine_.tap(*candidates.front());
-    return failed("cannot tap " + name + ": " + r.reason);
+    if (candidates.empty()) return failed("cannot tap " + name + ": " + engine_.tap(name).reason);
+    platform::TapResult r = engine_.tap(*candidates.front());
+    return failed("cannot tap " + name + ": " + reasonFor(*candidates.front(), r));
 }
 
 Outcome Player::select(const std::string& item) {
@@ -185,7 +241,7 @@ Outcome Player::select(const std::string& item) {
         platform::Button* button = cell->アイテムボタン.get();
         Element& target = button ? button->element() : cell->element();
         platform::TapResult r = engine_.tap(target);
-        if (!r.ok) return failed("cannot select " + item + ": its cell " + target.name() + " is " + r.reason);
+        if (!r.ok) return failed("cannot select " + item + ": its cell " + target.name() + " is " + reasonFor(target, r));
         return {};
     }
     return failed("no item " + item + " in the item box (it holds: " + orNone(joined(heldItems(*box))) + ")");
@@ -195,18 +251,89 @@ std::string Player::screen() const {
     std::ostringstream out;
     out << "scenes: " << orNone(loadedSceneNames(engine_)) << "\n";
     if (auto* v = componentOn<GameViews>(engine_, kWallViews)) out << "view: " << orNone(v->現在のview名) << "\n";
-    if (auto* u = componentOn<GameViewsForFront>(engine_, kCloseUps))
-        out << "closeups: " << orNone(joined(u->views, " > ")) << "\n";
+    auto* walls = componentOn<GameViews>(engine_, kWallViews);
+    auto* closeUps = componentOn<GameViewsForFront>(engine_, kCloseUps);
+    std::string closeUp;
+    if (closeUps) {
+        closeUp = shownCloseUp(*closeUps);
+        // The stack when it leads to the one shown; a close-up shown outright stands alone.
+        const bool stacked = !closeUps->views.empty() && closeUps->views.back() == closeUp;
+        out << "closeups: " << orNone(stacked ? joined(closeUps->views, " > ") : closeUp) << "\n";
+    }
     if (auto* f = componentOn<GameViews>(engine_, kFrontViews)) out << "front: " << orNone(f->現在のview名) << "\n";
-    std::vector<std::string> taps;
-    for (auto* e : engine_.tappable()) taps.push_back(e->name());
-    out << "tappable: " << orNone(joined(taps)) << "\n";
+    if (auto* stage = stageScriptOf(engine_); stage && !stage->help_str.empty()) out << "hint: " << stage->help_str << "\n";
+    out << "tappable: " << orNone(joined(tappableNames())) << "\n";
     if (auto* box = componentOn<ItemBox>(engine_, kItemBox)) {
-        out << "items: " << orNone(joined(heldItems(*box))) << "\n";
+        std::vector<std::string> items;
+        for (auto& name : heldItems(*box)) items.push_back(name == box->選択中アイテム名 ? name + " (selected)" : name);
+        out << "items: " << orNone(joined(items)) << "\n";
         if (!box->選択中アイテム名.empty()) out << "selected: " << box->選択中アイテム名 << "\n";
     }
-    for (auto& [name, text] : shownTexts(engine_)) out << "text " << name << ": " << oneLine(text) << "\n";
+    // What the wall and the close-up over it show, so the clues a screen would show can be read.
+    if (walls)
+        if (Element* panel = panelOf(*walls, walls->現在のview名))
+            out << "pictures on the wall " << walls->現在のview名 << ": " << orNone(joined(picturesOn(engine_, *panel))) << "\n";
+    if (closeUps)
+        if (Element* panel = panelOf(*closeUps, closeUp))
+            out << "pictures on the close-up " << closeUp << ": " << orNone(joined(picturesOn(engine_, *panel))) << "\n";
+    for (auto& [name, text] : shownTexts(engine_)) out << textLines(name, text);
     return out.str();
+}
+
+std::vector<std::string> Player::tappableNames() const {
+    std::vector<std::string> out;
+    for (auto* e : engine_.tappable()) out.push_back(e->name());
+    return out;
+}
+
+std::vector<std::string> Player::itemNames() const {
+    auto* box = componentOn<ItemBox>(engine_, kItemBox);
+    return box ? heldItems(*box) : std::vector<std::string>{};
+}
+
+std::string Player::heard() {
+    platform::AudioPlayer* audio = platform::Audio::player();
+    if (!audio) {
+        heardFrom_.reset();
+        return {};
+    }
+    if (heardFrom_.get() != audio) {  // a new audio player: all it was asked is new
+        heardFrom_ = platform::handleOf(audio);
+        heardCalls_ = 0;
+    }
+    const auto& calls = audio->calls();
+    if (calls.size() < heardCalls_) heardCalls_ = 0;  // the record was cleared
+    std::vector<std::string> sounds, music;
+    for (size_t i = heardCalls_; i < calls.size(); ++i) {
+        const platform::AudioCall& c = calls[i];
+        const std::string name = c.known ? c.name : c.name + " (not in the catalogue)";
+        if (c.kind == platform::AudioCall::Stop) music.push_back("stopped " + name);
+        else if (c.loop) music.push_back("started " + name);
+        else sounds.push_back(name);
+    }
+    heardCalls_ = calls.size();
+    std::string out;
+    if (!sounds.empty()) out += "sounds: " + joined(sounds) + "\n";
+    if (!music.empty()) out += "music: " + joined(music) + "\n";
+    return out;
+}
+
+std::string Player::reasonFor(Element& e, const platform::TapResult& r) const {
+    if (r.reason != "off the canvas") return r.reason;
+    // The innermost panel that is not shown is why; a panel's own manager says whether it is.
+    for (Element* p = &e; p; p = p->parent()) {
+        auto* view = p->getComponent<GameView>();
+        GameViews* manager = view ? managerOf(*p, *view) : nullptr;
+        if (!manager) continue;
+        const bool isCloseUp = dynamic_cast<GameViewsForFront*>(manager) != nullptr;
+        const std::string shown = isCloseUp ? shownCloseUp(*static_cast<GameViewsForFront*>(manager)) : manager->現在のview名;
+        if (shown == p->name()) continue;
+        if (isCloseUp) return "not on screen: its close-up " + p->name() + " is not open";
+        const std::string& group = manager->element().name();
+        const char* kind = group == kWallViews ? "its wall " : group == kFrontViews ? "its front view " : "its view ";
+        return "not on screen: " + std::string(kind) + p->name() + " is not shown";
+    }
+    return r.reason;
 }
 
 Outcome Player::expect(const Command& c) const {
@@ -225,9 +352,21 @@ Outcome Player::expect(const Command& c) const {
         }
         case ExpectKind::Closeup: {
             auto* u = componentOn<GameViewsForFront>(engine_, kCloseUps);
-            const std::string top = u && !u->views.empty() ? u->views.back() : "none";
-            if (top == n) return {};
-            return failed("the top close-up is " + top + ", not " + n);
+            // "none" keeps the meaning scripts have relied on: nothing stacked. A close-up shown
+            // outright (a combined item's result) stacks nothing, and closing it shows the wall.
+            if (n == "none") {
+                if (!u || u->views.empty()) return {};
+                return failed("the close-ups stacked are " + joined(u->views, " > ") + ", not none");
+            }
+            const std::string shown = u ? shownCloseUp(*u) : "";
+            if (shown == n) return {};
+            return failed("the close-up shown is " + (shown.empty() ? std::string("none") : shown) + ", not " + n);
+        }
+        case ExpectKind::Hint: {
+            const auto* stage = stageScriptOf(engine_);
+            const std::string id = stage ? stage->help_str : "";
+            if (id == n || (id.empty() && n == "none")) return {};
+            return failed("the hint id is " + (id.empty() ? std::string("none") : id) + ", not " + n);
         }
         case ExpectKind::Item:
         case ExpectKind::NoItem:
@@ -251,7 +390,7 @@ Outcome Player::expect(const Command& c) const {
                 if (e->name() == n) return {};
             auto candidates = named(n);
             if (candidates.empty()) return failed(n + " cannot be tapped: " + (engine_.findAny(n) ? "hidden" : "no such object"));
-            return failed(n + " cannot be tapped: " + engine_.check(*candidates.front()).reason);
+            return failed(n + " cannot be tapped: " + reasonFor(*candidates.front(), engine_.check(*candidates.front())));
         }
         case ExpectKind::Untappable:
         case ExpectKind::Shown: {
@@ -263,7 +402,7 @@ Outcome Player::expect(const Command& c) const {
                 platform::TapResult r = engine_.check(*e);
                 if (r.ok && c.expect == ExpectKind::Untappable) return failed(n + " can be tapped");
                 if (r.ok || r.reason == "not tappable") shown = true;
-                else if (why.empty()) why = r.reason;
+                else if (why.empty()) why = reasonFor(*e, r);
             }
             if (shown) return {};
             return failed("no " + n + " is shown: " + why);
@@ -354,6 +493,12 @@ Outcome Player::expect(const Command& c) const {
 }
 
 Outcome Player::run(const Command& c, std::ostream& out) {
+    Outcome o = perform(c, out);
+    out << heard();
+    return o;
+}
+
+Outcome Player::perform(const Command& c, std::ostream& out) {
     const uint64_t since = engine_.lastSequenceSerial();
     auto settled = [&](bool oneFrameFirst) {
         ads_.observe();  // a tap may have shown an ad inside the call
@@ -466,15 +611,16 @@ int runScript(Player& player, std::istream& script, const std::string& label, st
     return 0;
 }
 
-int runInteractive(Player& player, std::istream& in, std::ostream& out, bool prompt, const Restarter& restart) {
+int runInteractive(Player& player, LineSource& lines, std::ostream& out, bool person, const Restarter& restart) {
     Player* current = &player;
-    std::string line;
+    if (person) out << "tappable: " << orNone(joined(current->tappableNames())) << "\n";
     for (;;) {
-        if (prompt) out << "rumowana> " << std::flush;
-        if (!std::getline(in, line)) break;
-        if (isSkippable(line)) continue;
+        lines.player = current;
+        auto line = lines.read("rumowana> ");
+        if (!line) break;
+        if (isSkippable(*line)) continue;
         std::string why;
-        auto c = parseCommand(line, why);
+        auto c = parseCommand(*line, why);
         if (!c) {
             out << "error: " << why << "\n";
             continue;
@@ -493,8 +639,17 @@ int runInteractive(Player& player, std::istream& in, std::ostream& out, bool pro
         }
         if (!o.ok) out << "error: " << o.reason << "\n";
         if (o.quit) break;
+        // `screen` lists it already; help and quit leave the game as it was.
+        if (person && c->kind != CommandKind::Screen && c->kind != CommandKind::Help)
+            out << "tappable: " << orNone(joined(current->tappableNames())) << "\n";
     }
+    lines.player = nullptr;
     return 0;
+}
+
+int runInteractive(Player& player, std::istream& in, std::ostream& out, bool prompt, const Restarter& restart) {
+    StreamLines lines(in, out, prompt);
+    return runInteractive(player, lines, out, prompt, restart);
 }
 
 }  // namespace rumowana

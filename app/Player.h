@@ -8,10 +8,15 @@
 
 #include "app/AdDriver.h"
 #include "app/Command.h"
+#include "app/LineEditor.h"
+
+#include "platform/Audio.h"
+#include "platform/Handle.h"
 
 namespace platform {
 class Element;
 class Engine;
+struct TapResult;
 }  // namespace platform
 
 namespace tools {
@@ -52,20 +57,31 @@ public:
     // request is in flight, no scene operation is due and one whole frame passed quietly.
     Settled settle(uint64_t since, bool oneFrameFirst = true);
     std::string screen() const;
+    // The names a press reaches now, and the items the box holds, as `screen` lists them.
+    std::vector<std::string> tappableNames() const;
+    std::vector<std::string> itemNames() const;
+    // The sounds played and the music started or stopped since the last call, one line each
+    // ("sounds: ...", "music: ..."); empty when there were none.
+    std::string heard();
 
     AdDriver& ads() { return ads_; }
 
 private:
+    Outcome perform(const Command& c, std::ostream& out);
     void frame();
     bool quiet(uint64_t since);
     std::vector<platform::Element*> named(const std::string& name) const;
     Outcome tap(const std::string& name);
     Outcome select(const std::string& item);
     Outcome expect(const Command& c) const;
+    // The hit test's reason, told as a person sees it: a view that is not shown is named.
+    std::string reasonFor(platform::Element& e, const platform::TapResult& r) const;
 
     platform::Engine& engine_;
     AdDriver ads_;
     std::shared_ptr<bool> sceneLoaded_ = std::make_shared<bool>(false);
+    platform::Handle<platform::AudioPlayer> heardFrom_;
+    size_t heardCalls_ = 0;
 };
 
 // Tears the game down and starts it again; the new player, or null when it could not start (the
@@ -80,7 +96,10 @@ int runScript(Player& player, std::istream& script, const std::string& label, st
               const Restarter& restart = {});
 
 // Reads commands until the end of input or quit; a command that cannot be done is reported and
-// the next one is read.
+// the next one is read. For a person at a terminal (`person`), each line is asked for with a
+// prompt and what can be tapped is listed after each command.
+int runInteractive(Player& player, LineSource& lines, std::ostream& out, bool person, const Restarter& restart = {});
+// The same over plain lines of a stream.
 int runInteractive(Player& player, std::istream& in, std::ostream& out, bool prompt, const Restarter& restart = {});
 
 }  // namespace rumowana

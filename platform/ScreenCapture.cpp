@@ -44,6 +44,17 @@ int pixelEdge(float v, int limit) {
     return static_cast<int>(std::ceil(bounded - 0.5f));  // pixels whose centres lie inside
 }
 
+// The picture's name (the last part of its path) across the top of its placeholder, at most two
+// lines of the font high, so a screenshot tells which picture a box stands for.
+void drawPictureName(Raster& out, const PixelRect& px, const std::string& path, Rgb fill, float alpha, const BitmapFont& font) {
+    constexpr int kInset = 2;
+    const PixelRect box{px.x0 + kInset, px.y0 + kInset, px.x1 - kInset, std::min(px.y1 - kInset, px.y0 + kInset + 2 * font.lineHeight())};
+    if (box.width() <= 0 || box.height() <= 0) return;
+    const bool light = fill.r * 299 + fill.g * 587 + fill.b * 114 > 128 * 1000;
+    const Rgb ink = light ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+    drawText(out, box, std::string_view(path).substr(path.find_last_of('/') + 1), ink, alpha, font);
+}
+
 }  // namespace
 
 Raster captureScreen(const Engine& engine, int width, int height, const BitmapFont* font) {
@@ -77,6 +88,7 @@ Raster captureScreen(const Engine& engine, int width, int height, const BitmapFo
                 out.fill(px.x0, px.y0 + 1, px.x0 + 1, px.y1 - 1, edge, c.a);
                 out.fill(px.x1 - 1, px.y0 + 1, px.x1, px.y1 - 1, edge, c.a);
             }
+            drawPictureName(out, px, image->picture(), fill, c.a, font ? *font : BitmapFont::standard());
             continue;
         }
         out.fill(px.x0, px.y0, px.x1, px.y1, rgbOf(c), c.a);

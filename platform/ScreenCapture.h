@@ -12,7 +12,7 @@ class Engine;
 // one over another in the order the hit test ranks them (canvas sorting order, then scene load
 // order, then hierarchy order), each in its rectangle with its colour's alpha: a plain graphic as
 // its colour, a picture as a bordered placeholder whose colour comes from its path, tinted by the
-// graphic's colour, a text in its colour with an outline. Each canvas's design area is scaled
+// graphic's colour, with the picture's name (its path's last part) across its top, a text in its colour with an outline. Each canvas's design area is scaled
 // evenly to fit the screen and centred. `font` draws the texts; null takes BitmapFont::standard()
 // (read only when a text is drawn). Throws std::invalid_argument for a size below 1 x 1 or over
 // the Raster limits.

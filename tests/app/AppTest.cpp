@@ -173,6 +173,22 @@ TEST_F(PlayerRun, ARestartStartsAgainOnTheSameDataWithAFreshLog) {
     EXPECT_EQ(out.str().find("error"), std::string::npos) << out.str();
 }
 
+TEST_F(PlayerRun, TheWholeLogIsKeptInTheDataFolderAndTheTerminalShowsItWithLog) {
+    Options o;
+    o.data = data.path().string();
+    EXPECT_EQ(play(o, "expect log-contains made a new local cipher pair\n"), 0) << err.str();
+    EXPECT_EQ(out.str().find("[info]"), std::string::npos) << "without --log only warnings and errors: " << out.str();
+    std::ifstream file(data.path() / "logs" / "rumowana.log");
+    std::stringstream kept;
+    kept << file.rdbuf();
+    EXPECT_NE(kept.str().find("[info] made a new local cipher pair"), std::string::npos) << kept.str();
+
+    o.log = true;
+    o.data = (data.path() / "again").string();
+    EXPECT_EQ(play(o, "screen\n"), 0) << err.str();
+    EXPECT_NE(out.str().find("[info] made a new local cipher pair"), std::string::npos) << out.str();
+}
+
 TEST_F(PlayerRun, WhatCannotStartIsReported) {
     Options o;
     o.data = data.path().string();

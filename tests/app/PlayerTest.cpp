@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,8 @@
 #include "platform/Prefs.h"
 #include "platform/SceneFile.h"
 #include "platform/WebView.h"
+#include "platform/Audio.h"
+#include "stages/template/StageScript.h"
 #include "platform/sdk/IronSourceSdk.h"
 #include "platform/sdk/NendSdk.h"
 #include "tools/house_server/HouseServer.h"
@@ -96,8 +99,38 @@ public:
     }
 };
 
+// A press makes a sound and starts the music; another stops it.
+class Noisy : public Component {
+public:
+    void awake() override {
+        element().getComponent<Button>()->addListener([] {
+            Audio::play("push");
+            Audio::playLooped("bgm");
+            Audio::play("beep");  // not in the catalogue
+        });
+    }
+};
+class Hush : public Component {
+public:
+    void awake() override {
+        element().getComponent<Button>()->addListener([] { Audio::stop("bgm"); });
+    }
+};
+
+// A stage script reduced to its hint id.
+class HintOnly : public stagekit::StageScript {
+public:
+    HintOnly() : StageScript({"9", "test/", "1001", {}}) {}
+    void awake() override {}
+
+protected:
+    stagekit::Bindings bindings() override { return {}; }
+    stagekit::RedrawBlocks redrawBlocks() override { return {}; }
+};
+
 constexpr const char* kRoom = R"(<scene>
   <e name="GameStat" c="GameStat"/>
+  <e name="AudioController" c="AudioPlayer" items="push,bgm"/>
   <canvas name="Walls" order="0">
     <views name="Views">
       <view name="壁1">
@@ -107,15 +140,24 @@ constexpr const char* kRoom = R"(<scene>
         <zone name="go" w="100" h="100" y="-300" c="Mover"/>
         <zone name="shared" w="100" h="100" x="-250" y="-300"/>
         <text name="label" text="扉が&#10;ある" w="300" h="60" y="450"/>
+        <zone name="noisy" w="100" h="100" x="250" y="-300" c="Noisy"/>
+        <zone name="hush" w="100" h="100" x="250" y="100" c="Hush"/>
+        <img name="lamp" w="40" h="40" x="-250" y="100" color="#FFFF00"/>
       </view>
       <view name="壁2">
         <zone name="shared" w="100" h="100"/>
+        <zone name="window" w="100" h="100" y="300"/>
       </view>
     </views>
   </canvas>
   <canvas name="Close" order="10">
     <upviews name="UpViews">
       <view name="lock1"><zone name="dial" w="100" h="100" x="200" y="200"/></view>
+      <view name="lock2">
+        <img name="lid" w="100" h="100" x="-200" y="200" color="#808080"/>
+        <img name="lid_shadow" w="100" h="100" x="-200" y="200" color="#00000000"/>
+        <zone name="knob" w="100" h="100" x="200" y="-200"/>
+      </view>
     </upviews>
   </canvas>
   <canvas name="Items" order="20">
@@ -143,6 +185,9 @@ void registerRoomTypes() {
     SceneFile::registerComponent("AdWatcher", [](Element& e, Attrs&) { e.addComponent<AdWatcher>(); });
     SceneFile::registerComponent("Mover", [](Element& e, Attrs&) { e.addComponent<Mover>(); });
     SceneFile::registerComponent("Starter", [](Element& e, Attrs&) { e.addComponent<Starter>(); });
+    SceneFile::registerComponent("Noisy", [](Element& e, Attrs&) { e.addComponent<Noisy>(); });
+    SceneFile::registerComponent("Hush", [](Element& e, Attrs&) { e.addComponent<Hush>(); });
+    AudioPlayer::registerSceneType();
 }
 
 using testsupport::TempFolder;
@@ -240,7 +285,7 @@ TEST_F(PlayerTest, ASequenceThatNeverEndsStopsAtTheCap) {
 
 TEST_F(PlayerTest, TapsAreRefusedWithTheHitTestsReason) {
     EXPECT_EQ(run("tap nothing"), "cannot tap nothing: no such object");
-    EXPECT_EQ(run("tap dial"), "cannot tap dial: off the canvas");
+    EXPECT_EQ(run("tap dial"), "cannot tap dial: not on screen: its close-up lock1 is not open");
     GameViewsForFront::Find("UpViews")->showTop("lock1");
     EXPECT_EQ(run("tap opener"), "cannot tap opener: covered by lock1");
     EXPECT_TRUE(g_trail.empty());
@@ -272,9 +317,150 @@ TEST_F(PlayerTest, TheScreenListsEachPartThatExists) {
     GameViewsForFront::Find("UpViews")->showTop("lock1");
     EXPECT_EQ(run("screen"), "");
     for (const char* line : {"scenes: room\n", "view: 壁1\n", "closeups: lock1\n", "tappable: dial, item0, item1, item2\n",
-                             "items: z_itm_key, z_itm_coin\n", "selected: z_itm_key\n", "text label: 扉が\\nある\n"})
+                             "items: z_itm_key (selected), z_itm_coin\n", "selected: z_itm_key\n", "text label:\n  扉が\n  ある\n"})
         EXPECT_NE(printed.find(line), std::string::npos) << line << "in:\n" << printed;
     EXPECT_EQ(printed.find("front:"), std::string::npos) << "no front layer in this room";
+}
+
+TEST_F(PlayerTest, TheCloseUpShownIsTheOneOnScreenWhetherStackedOrNot) {
+    auto* ups = GameViewsForFront::Find("UpViews");
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        const char* line;   // as screen lists it
+        const char* shown;  // as expect closeup names it
+    };
+    const Case cases[] = {
+        {"shown outright, no stack", [&] { ups->show("lock2"); }, "closeups: lock2\n", "lock2"},
+        {"stacked", [&] { ups->showTop("lock1"); }, "closeups: lock1\n", "lock1"},
+        {"stacked twice", [&] { ups->showTop("lock2"); }, "closeups: lock1 > lock2\n", "lock2"},
+        {"the top closed", [&] { ups->hide(); }, "closeups: lock1\n", "lock1"},
+        {"all closed", [&] { ups->hide_force(); }, "closeups: (none)\n", "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(run("screen"), "");
+        EXPECT_NE(printed.find(c.line), std::string::npos) << printed;
+        EXPECT_EQ(run(std::string("expect closeup ") + c.shown), "");
+    }
+    ups->show("lock2");
+    EXPECT_EQ(run("expect closeup lock1"), "the close-up shown is lock2, not lock1");
+    EXPECT_EQ(run("expect closeup none"), "") << "none: nothing stacked, as scripts have had it";
+    ups->showTop("lock1");
+    ups->showTop("lock2");
+    EXPECT_EQ(run("expect closeup none"), "the close-ups stacked are lock1 > lock2, not none");
+}
+
+TEST_F(PlayerTest, TheScreenListsThePicturesOfTheWallAndTheCloseUpInDrawOrder) {
+    EXPECT_EQ(run("screen"), "");
+    // The panel's own picture first; zones and see-through pictures show nothing.
+    EXPECT_NE(printed.find("pictures on the wall 壁1: 壁1, lamp\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("pictures on the close-up"), std::string::npos) << printed;
+    GameViewsForFront::Find("UpViews")->show("lock2");
+    EXPECT_EQ(run("screen"), "");
+    EXPECT_NE(printed.find("pictures on the wall 壁1: 壁1, lamp\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("pictures on the close-up lock2: lock2, lid\n"), std::string::npos) << printed;
+    engine.findActive("lid")->getComponent<Image>()->setEnabled(false);
+    GameViews::Find("Views")->show("壁2");
+    EXPECT_EQ(run("screen"), "");
+    EXPECT_NE(printed.find("pictures on the wall 壁2: 壁2\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("pictures on the close-up lock2: lock2\n"), std::string::npos) << printed;
+}
+
+TEST_F(PlayerTest, TheScreenShowsTheStagesHintId) {
+    EXPECT_EQ(run("screen"), "");
+    EXPECT_EQ(printed.find("hint:"), std::string::npos) << "no stage, no hint id";
+    auto& stage = engine.findActive("GameStat")->addComponent<HintOnly>();
+    stage.help_str = "1003";
+    EXPECT_EQ(run("screen"), "");
+    EXPECT_NE(printed.find("hint: 1003\n"), std::string::npos) << printed;
+    EXPECT_EQ(run("expect hint 1003"), "");
+    EXPECT_EQ(run("expect hint 1004"), "the hint id is 1003, not 1004");
+    stage.help_str.clear();
+    EXPECT_EQ(run("expect hint 1003"), "the hint id is none, not 1003");
+}
+
+TEST_F(PlayerTest, EachCommandTellsTheSoundsAndMusicSinceTheLastOne) {
+    EXPECT_EQ(run("tap noisy"), "");
+    EXPECT_EQ(printed, "sounds: push, beep (not in the catalogue)\nmusic: started bgm\n");
+    EXPECT_EQ(run("screen"), "");
+    EXPECT_EQ(printed.find("sounds:"), std::string::npos) << "heard once only: " << printed;
+    EXPECT_EQ(printed.find("music:"), std::string::npos) << printed;
+    EXPECT_EQ(run("tap hush"), "");
+    EXPECT_EQ(printed, "music: stopped bgm\n");
+    Audio::player()->clearCalls();
+    EXPECT_EQ(run("tap noisy"), "");
+    EXPECT_EQ(printed, "sounds: push, beep (not in the catalogue)\nmusic: started bgm\n") << "a cleared record starts again";
+}
+
+TEST_F(PlayerTest, ReasonsNameTheViewThatIsNotShown) {
+    struct Case {
+        const char* line;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"tap knob", "cannot tap knob: not on screen: its close-up lock2 is not open"},
+        {"tap window", "cannot tap window: not on screen: its wall 壁2 is not shown"},
+        {"expect tappable window", "window cannot be tapped: not on screen: its wall 壁2 is not shown"},
+        {"expect hidden window", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(c.line), c.failure) << c.line;
+    // A shown panel is no reason: what is left is the hit test's own.
+    GameViewsForFront::Find("UpViews")->show("lock2");
+    engine.findActive("knob")->getComponent<RectLayout>()->anchoredPosition = {5000, 0};
+    EXPECT_EQ(run("tap knob"), "cannot tap knob: off the canvas");
+}
+
+TEST_F(PlayerTest, SelectingTheSelectedItemAgainOpensItsCloseUp) {
+    putItems();
+    auto* box = ItemBox::Find("アイテムボックス");
+    std::vector<std::string> opened;
+    box->onShowCallKicker = [&](const std::string& name) { opened.push_back(name); };
+    EXPECT_EQ(run("select key"), "");
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(run("select key"), "");
+    EXPECT_EQ(opened, std::vector<std::string>{"z_itm_key"});
+    EXPECT_EQ(run("expect selected key"), "");
+    EXPECT_NE(std::string(helpText()).find("selecting the selected item again opens"), std::string::npos);
+}
+
+TEST_F(PlayerTest, ATerminalPromptsAndListsWhatCanBeTappedAfterEachCommand) {
+    std::istringstream in("tap opener\nscreen\nexpect view 壁9\n");
+    std::ostringstream out;
+    EXPECT_EQ(runInteractive(player, in, out, true), 0);
+    const std::string shown = out.str();
+    const std::string walls1 = "tappable: opener, forever, watch, go, shared, noisy, hush, item0, item1, item2\n";
+    const std::string walls2 = "tappable: shared, window, item0, item1, item2\n";
+    EXPECT_EQ(shown.substr(0, walls1.size()), walls1) << "before the first command: " << shown;
+    EXPECT_NE(shown.find("rumowana> " + walls2 + "rumowana> scenes: room\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("rumowana> error: the view of Views is 壁2, not 壁9\n" + walls2 + "rumowana> "), std::string::npos) << shown;
+}
+
+TEST(Completion, OffersCommandsAndTheNamesTheyTake) {
+    const std::vector<std::string> taps{"透明_bg01_1", "透明_bg01_2", "btn_op"}, items{"z_itm_key"};
+    struct Case {
+        const char* before;
+        const char* word;
+        std::vector<std::string> offered;
+    };
+    const Case cases[] = {
+        {"", "s", {"screen", "screenshot", "select", "set"}},
+        {"  ", "qu", {"quit"}},
+        {"tap ", "透明_", {"透明_bg01_1", "透明_bg01_2"}},
+        {"press ", "b", {"btn_op"}},
+        {"tap ", "x", {}},
+        {"select ", "", {"z_itm_key"}},
+        {"expect ", "no-", {"no-item", "no-log-contains", "no-text"}},
+        {"expect tappable ", "btn", {"btn_op"}},
+        {"expect item ", "z", {"z_itm_key"}},
+        {"expect text ", "", {}},
+        {"ad ", "", {"complete", "error", "none", "skip"}},
+        {"set ", "p", {"pref"}},
+        {"tap btn_op ", "", {}},
+        {"wait ", "", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(completions(c.before, c.word, taps, items), c.offered) << "'" << c.before << "' '" << c.word << "'";
 }
 
 TEST_F(PlayerTest, Expectations) {
@@ -295,7 +481,7 @@ TEST_F(PlayerTest, Expectations) {
         {"expect view 壁1", ""},
         {"expect view 壁2", "the view of Views is 壁1, not 壁2"},
         {"expect closeup none", ""},
-        {"expect closeup lock1", "the top close-up is none, not lock1"},
+        {"expect closeup lock1", "the close-up shown is none, not lock1"},
         {"expect front menu", "no views \"UIViews\" are shown"},
         {"expect item key", ""},
         {"expect item z_itm_coin", ""},
@@ -305,7 +491,7 @@ TEST_F(PlayerTest, Expectations) {
         {"expect selected none", ""},
         {"expect selected key", "the selected item is none, not key"},
         {"expect tappable opener", ""},
-        {"expect tappable dial", "dial cannot be tapped: off the canvas"},
+        {"expect tappable dial", "dial cannot be tapped: not on screen: its close-up lock1 is not open"},
         {"expect hidden dial", ""},
         {"expect hidden nothing", ""},
         {"expect hidden opener", "opener can be tapped"},
@@ -317,10 +503,11 @@ TEST_F(PlayerTest, Expectations) {
         {"expect no-text ある", "a text shown holds ある: label: 扉が\\nある"},
         {"expect untappable label", ""},
         {"expect untappable opener", "opener can be tapped"},
-        {"expect untappable dial", "no dial is shown: off the canvas"},
+        {"expect untappable dial", "no dial is shown: not on screen: its close-up lock1 is not open"},
         {"expect shown label", ""},
         {"expect shown opener", ""},
-        {"expect shown dial", "no dial is shown: off the canvas"},
+        {"expect shown dial", "no dial is shown: not on screen: its close-up lock1 is not open"},
+        {"expect shown window", "no window is shown: not on screen: its wall 壁2 is not shown"},
         {"expect shown nothing", "no nothing is shown: no such object"},
         {"expect picture 枠通常 Images/Stage/ui/btn_hint_1", ""},
         {"expect picture 枠通常 Images/Stage/ui/btn_hint_2", "枠通常 shows Images/Stage/ui/btn_hint_1, not Images/Stage/ui/btn_hint_2"},

@@ -199,6 +199,47 @@ TEST(ScreenCapture, PicturesArePlaceholdersFromTheirPathTintedAndBordered) {
     EXPECT_EQ(r.at(320, 268), kBlackPx);  // a black tint gives black whatever the path
 }
 
+// A placeholder 400 x 200 at the centre (pixels 120..520 x 468..668) carries its picture's name
+// across its top, in ink that stands off from its colour, and nothing lower down.
+TEST(ScreenCapture, PlaceholdersCarryTheirPicturesName) {
+    for (const Color tint : {kWhite, Color{0.3f, 0.3f, 0.3f, 1}}) {
+        SCOPED_TRACE(tint.r);
+        Engine engine;
+        auto& c = canvas(engine.createScene("s"), "Canvas");
+        auto& img = coloured(box(c, "lid", 0, 0, 400, 200), tint);
+        img.sprite = Sprite{"Images/Stage/st0/lid_closed", {0, 0, 400, 200}};
+        const Raster r = captureScreen(engine, 640, 1136, &BitmapFont::builtin());
+        const Rgb fill = r.at(320, 600);
+        const int strip = 470 + 2 * BitmapFont::builtin().lineHeight();
+        int marks = 0, below = 0;
+        for (int y = 470; y < 666; ++y)
+            for (int x = 122; x < 518; ++x) {
+                const Rgb p = r.at(x, y);
+                if (y < strip) marks += p == kBlackPx || p == Rgb{255, 255, 255};
+                else below += p != fill;
+            }
+        EXPECT_GT(marks, 100) << "the name is drawn";
+        EXPECT_EQ(below, 0) << "the rest of the box is the placeholder's colour";
+    }
+    // The name is the path's last part: another folder, the same marks.
+    auto capture = [](const std::string& path) {
+        Engine engine;
+        auto& c = canvas(engine.createScene("s"), "Canvas");
+        auto& img = coloured(box(c, "lid", 0, 0, 400, 200), kBlack);
+        img.sprite = Sprite{path, {0, 0, 400, 200}};
+        return captureScreen(engine, 640, 1136, &BitmapFont::builtin());
+    };
+    const Raster a = capture("A/lid_closed"), b = capture("B/lid_closed"), other = capture("A/lid_open");
+    int same = 0, differ = 0;
+    for (int y = 470; y < 486; ++y)
+        for (int x = 122; x < 518; ++x) {
+            same += a.at(x, y) == b.at(x, y);
+            differ += a.at(x, y) != other.at(x, y);
+        }
+    EXPECT_EQ(same, 396 * 16);
+    EXPECT_GT(differ, 0);
+}
+
 struct Dark {
     int inside = 0, outside = 0;
 };

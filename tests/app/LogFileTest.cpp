@@ -1,0 +1,84 @@
+#include "app/LogFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/TempFolder.h"
+
+namespace fs = std::filesystem;
+using namespace rumowana;
+using platform::LogLevel;
+using platform::LogRecord;
+
+namespace {
+
+std::string contentOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(RotatingLogFile, KeepsEveryRecordAndItsFurtherLinesIndented) {
+    testsupport::TempFolder data;
+    const fs::path file = logFileIn(data.path());
+    {
+        RotatingLogFile log(file, 1 << 20, 3);
+        log.write({LogLevel::Info, "WEBVIEW:\r\n画面幅=640"});
+        log.write({LogLevel::Error, "GAMEENV失敗"});
+    }
+    RotatingLogFile again(file, 1 << 20, 3);  // a later launch goes on in the same file
+    again.write({LogLevel::Warning, "third"});
+    const std::string text = contentOf(file);
+    EXPECT_NE(text.find("[info] WEBVIEW:\n    画面幅=640\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[error] GAMEENV失敗\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[warning] third\n"), std::string::npos) << text;
+    EXPECT_EQ(file.parent_path().filename(), "logs");
+}
+
+TEST(RotatingLogFile, RotatesAndStaysBounded) {
+    testsupport::TempFolder data;
+    const fs::path file = data.path() / "logs" / "rumowana.log";
+    constexpr uintmax_t kMost = 400;
+    RotatingLogFile log(file, kMost, 2);
+    for (int i = 0; i < 100; ++i) log.write({LogLevel::Info, "record " + std::to_string(i) + std::string(20, '.')});
+    log.write({LogLevel::Info, std::string(5000, 'x')});  // larger than a whole file
+    log.write({LogLevel::Info, "last"});
+    uintmax_t total = 0;
+    int files = 0;
+    for (auto& e : fs::directory_iterator(file.parent_path())) {
+        ++files;
+        EXPECT_LE(fs::file_size(e.path()), kMost) << e.path();
+        total += fs::file_size(e.path());
+    }
+    EXPECT_EQ(files, 3) << "the file and two old ones";
+    EXPECT_LE(total, 3 * kMost);
+    EXPECT_NE(contentOf(file).find("[info] last\n"), std::string::npos);
+    EXPECT_NE(contentOf(fs::path(file.string() + ".2")).find("record 9"), std::string::npos) << "the oldest kept";
+}
+
+TEST(TerminalLine, ShowsWarningsAndErrorsShortOrEverythingWhenAskedFor) {
+    const std::string longLine(300, 'a');
+    struct Case {
+        LogRecord record;
+        bool all;
+        std::optional<std::string> shown;
+    };
+    const Case cases[] = {
+        {{LogLevel::Info, "Iron loadInterstitial"}, false, std::nullopt},
+        {{LogLevel::Info, "Iron loadInterstitial"}, true, "[info] Iron loadInterstitial"},
+        {{LogLevel::Error, "GAMEENV失敗"}, false, "[error] GAMEENV失敗"},
+        {{LogLevel::Warning, "WEBVIEW:\n画面幅=640\n"}, false, "[warning] WEBVIEW: ..."},
+        {{LogLevel::Warning, "WEBVIEW:\n画面幅=640\n"}, true, "[warning] WEBVIEW:\n画面幅=640\n"},
+        {{LogLevel::Warning, "ends\n"}, false, "[warning] ends"},
+        {{LogLevel::Error, longLine}, false, "[error] " + longLine.substr(0, 160) + " ..."},
+        {{LogLevel::Error, std::string(159, 'a') + "字"}, false, "[error] " + std::string(159, 'a') + " ..."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(terminalLine(c.record, c.all), c.shown) << c.record.text;
+}
+
+}  // namespace
