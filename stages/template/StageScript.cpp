@@ -391,7 +391,7 @@ platform::Sequence StageScript::allClearSequence(AllClear row) {
 RedrawBlock StageScript::replay(const Take& row) {
     Steps end{Step::put(row.item), Step::off(row.zone)};
     for (const std::string& z : row.alsoOff) end.push_back(Step::off(z));
-    end.push_back(Step::hide(row.picture));
+    if (!row.picture.empty()) end.push_back(Step::hide(row.picture));
     for (const std::string& p : row.alsoHidden) end.push_back(Step::hide(p));
     if (row.hint.changes()) end.push_back(Step::hint(row.hint));
     return block(itemKey(row.item), std::move(end));

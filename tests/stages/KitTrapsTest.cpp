@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/env/GameEnv.h"
+#include "framework/scene/SceneObject.h"
+#include "framework/state/GameStat.h"
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/Http.h"
+#include "platform/Log.h"
+#include "platform/SceneFile.h"
+#include "shell/ShellTypes.h"
+#include "shell/front/gamefront.h"
+#include "shell/stage/gamebase.h"
+#include "stages/template/ItemUse.h"
+#include "stages/template/StageScript.h"
+#include "tests/support/StageWorld.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+using namespace stagekit;
+using com::zelkora::GameEnv;
+using com::zelkora::adv::GameStat;
+using com::zelkora::adv::SceneObject;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+using S = Step;
+
+// The kit's trap room (kit_traps.xml): every shape a room with traps needs, as rows.
+class 罠部屋 : public StageScript {
+public:
+    static inline 罠部屋* last = nullptr;
+    static inline int setups = 0;
+
+    std::vector<ItemUse> uses;
+
+    罠部屋()
+        : StageScript({"2", "traps/", "3001", {}, {S::wall("ex_01")}, {{"ex2_err", "ex_02"}, {"ex3_err", "ex_03"}},
+                       "ex_01", {"ex1_err", "ex2_err", "ex3_err"}}) {}
+
+    std::vector<std::string> storyOrder() const override {
+        return {"itm_axe", "itm_rope", "itm_knife", "proc_hook_入力成功", "proc_lure_入力成功", "itm_bomb",
+                "proc_axe_入力成功", "proc_lamp_入力成功"};
+    }
+
+    void awake() override {
+        last = this;
+        StageScript::awake();
+    }
+    void onDestroy() override {
+        if (last == this) last = nullptr;
+    }
+
+    // The guard's shot, over its close-up: frames that stay, the sound with the last.
+    static Steps guardShoots() {
+        return {S::replace("up_ex_01_mib"), S::wait(0.5), S::show("ex_01_mib_ani00"), S::wait(0.5),
+                S::show("ex_01_mib_ani01"), S::wait(0.5), S::sound("gun_gameover"), S::show("ex_01_mib_ani02"),
+                S::wait(0.5)};
+    }
+    static std::vector<Trap> traps() {
+        return {
+            // Safe while the guard is away; the look then keeps the close button.
+            {"透明_ex01_watch", Condition::shown("ex_01_guard_away"), {S::showTopKeepingButton("up_ex_01_box")},
+             join({{S::off("透明_ex01_watch")}, guardShoots()}), "透明_ゲームオーバー_1", "ex1_err"},
+            {"透明_ex01_fatal", std::nullopt, {}, guardShoots(), "透明_ゲームオーバー_1", "ex1_err"},
+            // Safe once the zombie is dead; its own order of trap keys.
+            {"透明_ex03_door", Condition::flag("proc_axe_入力成功"), {S::showTopKeepingButton("up_ex_03_door")},
+             {S::replace("up_ex_03_shot"), S::show("ex_03_shot_ani00"), S::sound("gun_gameover"), S::wait(0.5)},
+             "透明_ゲームオーバー_3", "ex3_err", {{"ex1_err", false}, {"ex3_err", true}}},
+        };
+    }
+    static ItemUseRow plainLamp() {
+        return {"oil", "透明_ex02_lamp", {}, "proc_lamp_入力成功", {S::show("ex_02_lamp_on")}, "", {}, true, true};
+    }
+
+protected:
+    void beforeSetup() override { ++setups; }
+
+    Bindings bindings() override {
+        // Only the axe kills the zombie; another weapon or none is its game over, and the weapon stays.
+        ItemUseRow zombie{"axe", "透明_ex02_zombie", {}, "proc_axe_入力成功",
+                          {S::wait(0.5), S::show("ex_02_zombie_ani00"), S::wait(0.5), S::hide("ex_02_zombie"),
+                           S::hide("ex_02_zombie_ani00"), S::on(kCloseButton)}};
+        zombie.otherwise = trapSteps({"透明_ex02_zombie", std::nullopt, {},
+                                      {S::replace("up_ex_02_bite"), S::show("ex_02_bite_ani00"), S::sound("zombie"),
+                                       S::wait(0.5)},
+                                      "透明_ゲームオーバー_2", "ex2_err"});
+        uses.clear();
+        uses.emplace_back(zombie, *this);
+        uses.emplace_back(plainLamp(), *this);
+
+        const Move moves[] = {{"移動_ex01_右", "ex_02"}, {"移動_ex01_go", "ex_03", true}};
+        Bindings b = each(moves);
+        append(b, each(takes()));
+        append(b, combine(hook()));
+        append(b, scripted(lure()));
+        append(b, each(traps()));
+        for (const ItemUse& u : uses) append(b, u.binding());
+        append(b, gameOverZones({"透明_ゲームオーバー_1", "透明_ゲームオーバー_2", "透明_ゲームオーバー_3"}));
+        append(b, allClear({"透明_オールクリア", "bgm", 3, "", true}));
+        return b;
+    }
+
+    RedrawBlocks redrawBlocks() override {
+        RedrawBlocks out;
+        for (const Take& t : takes()) out.push_back(replay(t));
+        out.push_back(replay(hook()));
+        out.push_back(replay(lure()));
+        for (const ItemUse& u : uses) out.push_back(u.redrawBlock());
+        // The way out opens only with the guard lured and the zombie dead; the arrow points to the
+        // zombie while it stands.
+        RedrawBlock out1 = block("proc_axe_入力成功", {S::on("透明_オールクリア")});
+        out1.alsoNeeds = {"proc_lure_入力成功"};
+        RedrawBlock arrow = block("proc_lure_入力成功", {S::show("ex_03_arrow")});
+        arrow.unless = {"proc_axe_入力成功"};
+        out.push_back(out1);
+        out.push_back(arrow);
+        return out;
+    }
+
+public:
+    static std::vector<Take> takes() {
+        return {{"透明_ex01_axe", "axe", ""},
+                {"透明_ex01_rope", "rope", ""},
+                {"透明_ex01_knife", "knife", ""},
+                // Its look-closer goes too, and its close-up replaces the stack.
+                {"透明_ex02_bomb_itm", "bomb", "ex_02_bomb_itm", {}, {}, {"透明_ex02_bomb_look"}, true}};
+    }
+    static Combine hook() { return {"rope", "knife", "hook", {}, "proc_hook_入力成功"}; }
+    static Scripted lure() {
+        return {"透明_ex01_lure",
+                {S::store("proc_lure_入力成功"), S::off("透明_ex01_lure"), S::hide("ex_01_guard"), S::show("ex_01_guard_away")},
+                "proc_lure_入力成功"};
+    }
+};
+
+class KitTrapsTest : public testsupport::StageWorld {
+protected:
+    void SetUp() override {
+        registerShellTypes();
+        SceneFile::registerComponent("罠部屋", [](Element& e, Attrs&) { e.getOrAddComponent<罠部屋>(); });
+        Log::clear();
+        HttpRequest::clearIssued();
+        罠部屋::setups = 0;
+        gamebase::現在のフッター = "normal";
+        openWorld(fs::path(RUMOWANA_TEST_ASSETS) / "resources" / "kit_traps");
+        shareScenes({"kit_traps"});
+        SceneObject::見つからない名前を記録(true);
+        enterEnvironment();
+    }
+
+    void enter(const Strings& flags) {
+        GameStat::allclear();
+        for (const std::string& f : flags) GameStat::set状態(f, true);
+        reload();
+    }
+    void reload() {
+        const int before = 罠部屋::setups;
+        GameEnv::シーン移動("kit_traps");
+        for (int i = 0; i < 10 && 罠部屋::setups == before; ++i) engine.step();
+        ASSERT_EQ(罠部屋::setups, before + 1);
+        if (auto* p = Audio::player()) p->clearCalls();
+    }
+    罠部屋& room() const { return *罠部屋::last; }
+    gamebase& base() const { return *room().基礎; }
+    std::string wallNow() const { return base().Views->現在のview名; }
+    std::string upNow() const { return base().UpViews->現在のview名; }
+    std::string frontNow() const { return base().front->UIViews->現在のview名; }
+    bool on(const std::string& n) const {
+        auto* so = SceneObject::Find(n);
+        return so && so->getアクティブ();
+    }
+    bool shown(const std::string& n) const {
+        auto* so = SceneObject::Find(n);
+        return so && so->get表示可();
+    }
+    bool held(const std::string& x) const {
+        for (auto& c : base().itembox->boxCells)
+            if (c && !c->空() && c->アイテム名 == "z_itm_" + x) return true;
+        return false;
+    }
+    void tapOk(const std::string& n) {
+        const TapResult r = engine.tap(n);
+        ASSERT_TRUE(r) << n << ": " << r.reason;
+    }
+    void selectItem(const std::string& x) {
+        if (!held(x)) room().putItem(x);
+        base().itembox->選択中アイテム名 = "z_itm_" + x;
+    }
+    Strings sounds() const {
+        Strings out;
+        if (auto* p = Audio::player())
+            for (auto& c : p->calls()) out.push_back((c.kind == AudioCall::Stop ? "stop " : "") + c.name);
+        return out;
+    }
+    // The trap keys as saved: "t", "f" or "-" (absent) for ex1 .. ex3.
+    std::string trapKeys() const {
+        std::string out;
+        for (const char* k : {"ex1_err", "ex2_err", "ex3_err"})
+            {
+            const std::string v = GameStat::get値(k, "-");
+            out += v == "-" ? '-' : v == "true" ? 't' : 'f';
+        }
+        return out;
+    }
+};
+
+// ---------------------------------------------------------------- traps
+
+// Each guarded place, fatal and safe: what shows, which game-over zone comes on, and the keys,
+// written only at the sequence's end.
+TEST_F(KitTrapsTest, ATrapIsSafeWhileItsGuardAllowsAndOtherwiseEndsInItsGameOver) {
+    struct Case {
+        const char* what;
+        Strings flags;
+        std::string wall;
+        std::string zone;
+        std::string closeUp;   // shown at the end
+        std::string gameOver;  // empty: the safe action
+        double end;            // seconds from the tap to the game-over zone
+        std::string keys;
+        Strings sounds;
+    };
+    const Case cases[] = {
+        {"watched, guard in place", {}, "ex_01", "透明_ex01_watch", "up_ex_01_mib", "透明_ゲームオーバー_1", 2.0, "tff",
+         {"gun_gameover"}},
+        {"watched, guard lured away", {"proc_lure_入力成功"}, "ex_01", "透明_ex01_watch", "up_ex_01_box", "", 0, "---", {}},
+        {"always fatal, whatever the guard", {"proc_lure_入力成功"}, "ex_01", "透明_ex01_fatal", "up_ex_01_mib",
+         "透明_ゲームオーバー_1", 2.0, "tff", {"gun_gameover"}},
+        {"the door before the zombie dies", {}, "ex_03", "透明_ex03_door", "up_ex_03_shot", "透明_ゲームオーバー_3", 0.5,
+         "f-t", {"gun_gameover"}},
+        {"the door after", {"proc_axe_入力成功"}, "ex_03", "透明_ex03_door", "up_ex_03_door", "", 0, "---", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        enter(c.flags);
+        if (c.wall != wallNow()) room().showWall(c.wall);
+        tapOk(c.zone);
+        EXPECT_EQ(upNow(), c.gameOver.empty() ? c.closeUp : upNow());
+        if (c.gameOver.empty()) {
+            EXPECT_TRUE(on(kCloseButton));  // a plain look
+            EXPECT_EQ(base().UpViews->views数(), 1);
+        } else {
+            EXPECT_FALSE(on(kCloseButton));
+            engine.stepSeconds(c.end - 0.1);
+            EXPECT_FALSE(on(c.gameOver));
+            EXPECT_EQ(trapKeys(), "---");  // written last
+            engine.stepSeconds(0.2);
+            EXPECT_TRUE(on(c.gameOver));
+            EXPECT_FALSE(on(kCloseButton));
+            EXPECT_EQ(upNow(), c.closeUp);
+        }
+        engine.stepSeconds(1);
+        EXPECT_EQ(trapKeys(), c.keys);
+        EXPECT_EQ(sounds(), c.sounds);
+    }
+    EXPECT_TRUE(SceneObject::見つからない名前().empty()) << *SceneObject::見つからない名前().begin();
+}
+
+// The game-over zone opens the retry screen, which records the clear; the retry reopens the room
+// at the view of the first trap key set, in the room's own order.
+TEST_F(KitTrapsTest, TheGameOverZoneOpensTheRetryScreenAndTheRetryResumesWhereTheTrapSprang) {
+    enter({});
+    tapOk("透明_ex01_fatal");
+    engine.stepSeconds(2.5);
+    tapOk("透明_ゲームオーバー_1");
+    EXPECT_EQ(frontNow(), "ジョイントview_2");
+    EXPECT_EQ(GameStat::get値("最終クリア", ""), "2");
+
+    struct Case {
+        Strings keys;
+        std::string view;
+    };
+    const Case cases[] = {{{}, "ex_01"},
+                          {{"ex1_err"}, "ex_01"},
+                          {{"ex2_err"}, "ex_02"},
+                          {{"ex3_err"}, "ex_03"},
+                          {{"ex2_err", "ex3_err"}, "ex_02"}};
+    for (const Case& c : cases) {
+        enter(c.keys);
+        EXPECT_EQ(wallNow(), c.view) << ::testing::PrintToString(c.keys);
+    }
+}
+
+// ---------------------------------------------------------------- item uses
+
+// Only its own weapon kills the zombie; the wrong one or none is the game over, and nothing leaves
+// the box.
+TEST_F(KitTrapsTest, TheZombieFallsOnlyToItsWeaponAndAnyOtherEndsTheGame) {
+    struct Case {
+        const char* weapon;  // none: nothing selected
+        bool dies;
+    };
+    for (const Case& c : {Case{"axe", true}, Case{"bomb", false}, Case{"", false}}) {
+        SCOPED_TRACE(*c.weapon ? c.weapon : "none");
+        enter({});
+        room().showWall("ex_02");
+        room().putItem("bomb");
+        if (*c.weapon) selectItem(c.weapon);
+        tapOk("透明_ex02_zombie");
+        engine.stepSeconds(1.2);
+        EXPECT_EQ(GameStat::get状態("proc_axe_入力成功", false), c.dies);
+        EXPECT_EQ(shown("ex_02_zombie"), !c.dies);
+        EXPECT_EQ(on("透明_ゲームオーバー_2"), !c.dies);
+        EXPECT_EQ(trapKeys(), c.dies ? "---" : "ftf");
+        EXPECT_EQ(held("axe"), false);
+        EXPECT_TRUE(held("bomb"));
+        EXPECT_EQ(sounds(), c.dies ? Strings{} : Strings{"zombie"});
+    }
+    // The kill's redraw is what its steps leave.
+    enter({"proc_axe_入力成功"});
+    EXPECT_FALSE(shown("ex_02_zombie"));
+    EXPECT_FALSE(on("透明_ex02_zombie"));
+}
+
+// A plain use runs whole within the tap and may leave the close button as it was.
+TEST_F(KitTrapsTest, APlainUseRunsWithinTheTapAndCanKeepTheCloseButton) {
+    enter({});
+    room().showWall("ex_02");
+    room().setActive(kCloseButton, true);
+    selectItem("oil");
+    tapOk("透明_ex02_lamp");
+    EXPECT_TRUE(shown("ex_02_lamp_on"));
+    EXPECT_TRUE(GameStat::get状態("proc_lamp_入力成功", false));
+    EXPECT_TRUE(on(kCloseButton));
+    EXPECT_FALSE(held("oil"));
+    EXPECT_THROW((ItemUse{[] {
+                              ItemUseRow r = 罠部屋::plainLamp();
+                              r.steps.push_back(S::wait(1));
+                              return r;
+                          }(),
+                          room()}),
+                 std::invalid_argument);
+}
+
+// ---------------------------------------------------------------- takes, combines, moves
+
+TEST_F(KitTrapsTest, TakesCombinesAndGatesWithTheirOptions) {
+    enter({});
+    // The take that switches a second zone off and replaces the close-ups.
+    room().showWall("ex_02");
+    EXPECT_TRUE(on("透明_ex02_bomb_look"));
+    tapOk("透明_ex02_bomb_itm");
+    EXPECT_EQ(upNow(), "z_itm_bomb");
+    EXPECT_EQ(base().UpViews->views数(), 0);
+    room().showCloseUp("z_itm_axe");
+    room().takeItem(罠部屋::takes()[3]);  // again, over an open close-up
+    EXPECT_EQ(upNow(), "z_itm_bomb");
+    EXPECT_EQ(base().UpViews->views数(), 0);  // replaced, not stacked
+    EXPECT_FALSE(on("透明_ex02_bomb_look"));
+    EXPECT_TRUE(GameStat::get状態("itm_bomb", false));
+
+    // A combine that saves its own key.
+    selectItem("knife");
+    room().putItem("rope");
+    room().showCloseUp("z_itm_rope");
+    tapOk("透明_z_itm_rope");
+    EXPECT_TRUE(held("hook"));
+    EXPECT_TRUE(GameStat::get状態("proc_hook_入力成功", false));
+    EXPECT_EQ(GameStat::get値("itm_hook", "-"), "-");
+
+    // A gate closes the top close-up before it moves (a gate can sit in a close-up: its handler is
+    // run here with one open).
+    room().showWall("ex_01");
+    room().showCloseUp("up_ex_01_box");
+    ASSERT_TRUE(on(kCloseButton));
+    SceneObject* gate = SceneObject::Find("移動_ex01_go");
+    ASSERT_TRUE(gate && gate->getOnClick());
+    gate->getOnClick()();
+    EXPECT_EQ(wallNow(), "ex_03");
+    EXPECT_EQ(upNow(), "");
+    EXPECT_FALSE(on(kCloseButton));
+}
+
+// ---------------------------------------------------------------- redraw
+
+// Blocks that read more than one key, and the immediate all clear they lead to.
+TEST_F(KitTrapsTest, BlocksReadingSeveralKeysAndTheImmediateAllClear) {
+    struct Case {
+        Strings flags;
+        bool wayOut, arrow;
+    };
+    const Case cases[] = {{{}, false, false},
+                          {{"proc_lure_入力成功"}, false, true},
+                          {{"proc_axe_入力成功"}, false, false},
+                          {{"proc_lure_入力成功", "proc_axe_入力成功"}, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.flags));
+        enter(c.flags);
+        EXPECT_EQ(on("透明_オールクリア"), c.wayOut);
+        EXPECT_EQ(shown("ex_03_arrow"), c.arrow);
+    }
+    room().showWall("ex_03");
+    tapOk("透明_オールクリア");
+    EXPECT_EQ(sounds(), (Strings{"stop bgm", "clear"}));
+    EXPECT_EQ(frontNow(), "オールクリアview");
+}
+
+}  // namespace
