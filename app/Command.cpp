@@ -212,6 +212,15 @@ std::optional<Command> parseCommand(std::string_view line, std::string& error) {
     if (verb == "open") return needsName(CommandKind::Open, "a SCENE");
     if (verb == "move") return needsName(CommandKind::Move, "a SCENE");
     if (verb == "restart") return noArgument(CommandKind::Restart);
+    if (verb == "start") {
+        auto [room, step] = firstWord(rest);
+        if (room.empty()) return fail(error, "start needs a ROOM (and a STEP)");
+        c.kind = CommandKind::Start;
+        c.name = std::string(room);
+        c.value = std::string(step);
+        c.hasValue = !step.empty();
+        return c;
+    }
     if (verb == "set") {
         auto [what, keyValue] = firstWord(rest);
         if (what != "state" && what != "pref") return fail(error, "set needs state or pref: set state KEY VALUE");
@@ -314,6 +323,10 @@ Testing aids (they reach past the game to set up a case):
   set pref KEY VALUE     write a preference as text and save the store
   open SCENE             load a scene additively, e.g. open select over the title
   move SCENE             a scene move, as the game makes them, e.g. move teststage
+  start ROOM [STEP]      a new game begun in ROOM at STEP of its story: the saved state cleared,
+                         the room's story flags before STEP set, then a move to the room; STEP is
+                         a count of steps (0, the start, when left out) or the story flag to stop
+                         before, e.g. start st0 itm_wrench
 After each command that moves the game, frames run until every sequence the command started has
 ended or waits on the player (an ad awaiting its answer, a page awaiting its message), for at
 most 30 s of game time.

@@ -24,6 +24,7 @@ enum class CommandKind {
     SetPref,   // set pref KEY VALUE: a preference (text), saved at once
     Open,      // open SCENE: an additive scene load
     Move,      // move SCENE: a scene move, as the game makes them
+    Start,     // start ROOM [STEP]: a fresh save with the room's story done up to STEP, then the room
     Restart,   // the game torn down and started again on the same data folder
     Help,
     Quit,

@@ -18,6 +18,7 @@
 #include "platform/Prefs.h"
 #include "platform/ScreenCapture.h"
 #include "platform/WebView.h"
+#include "stages/Rooms.h"
 #include "stages/template/StageScript.h"
 #include "tools/house_server/HouseServer.h"
 
@@ -569,6 +570,19 @@ Outcome Player::perform(const Command& c, std::ostream& out) {
             if (c.kind == CommandKind::Open) com::zelkora::GameEnv::シーン追加(c.name);
             else com::zelkora::GameEnv::シーン移動(c.name);
             return settled(true);
+        case CommandKind::Start: {
+            const stagekit::RoomEntry* room = stagekit::findRoom(c.name);
+            if (!room) return failed("no room " + c.name);
+            if (!engine_.findEntry(c.name)) return failed("no scene " + c.name + " in the build list");
+            if (!GameStat::instance) return failed("no saved state (GameStat) is loaded");
+            std::string why;
+            const auto flags = stagekit::flagsBefore(*room, c.value, why);
+            if (!flags) return failed(why);
+            GameStat::allclear();
+            for (const std::string& f : *flags) GameStat::set状態(f, true);
+            com::zelkora::GameEnv::シーン移動(c.name);
+            return settled(true);
+        }
         case CommandKind::Restart: {
             Outcome o;
             o.restart = true;

@@ -2,7 +2,7 @@
 
 #include "platform/SceneFile.h"
 #include "shell/ShellTypes.h"
-#include "stages/st0/st0.h"
+#include "stages/Rooms.h"
 
 void registerStageTypes() {
     using platform::Attrs;
@@ -13,5 +13,6 @@ void registerStageTypes() {
     done = true;
     // The stage scripts build on the shell's behaviours, so those must be known first.
     registerShellTypes();
-    SceneFile::registerComponent("st0", [](Element& e, Attrs&) { e.getOrAddComponent<st0>(); });
+    for (const stagekit::RoomEntry& room : stagekit::rooms())
+        SceneFile::registerComponent(room.scene, [attach = room.attach](Element& e, Attrs&) { attach(e); });
 }

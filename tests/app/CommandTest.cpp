@@ -30,6 +30,7 @@ TEST(CommandParsing, NamesAreTheRestOfTheLine) {
         {"open select", CommandKind::Open, "select"},
         {"move  MyGameAsset/Scene/ui ", CommandKind::Move, "MyGameAsset/Scene/ui"},
         {"restart", CommandKind::Restart},
+        {"start st0", CommandKind::Start, "st0"},
     };
     for (const Good& g : cases) {
         SCOPED_TRACE(g.line);
@@ -43,6 +44,18 @@ TEST(CommandParsing, NamesAreTheRestOfTheLine) {
 
 TEST(CommandParsing, NumbersAndAnswers) {
     std::string error;
+    {
+        // The step stays text: the room's story says what it means.
+        auto c = parseCommand("start  st0  itm_wrench ", error);
+        ASSERT_TRUE(c) << error;
+        EXPECT_EQ(c->name, "st0");
+        EXPECT_EQ(c->value, "itm_wrench");
+        EXPECT_TRUE(c->hasValue);
+        c = parseCommand("start skeleton", error);
+        ASSERT_TRUE(c) << error;
+        EXPECT_FALSE(c->hasValue);
+        EXPECT_EQ(c->value, "");
+    }
     auto w = parseCommand("wait 1.5", error);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->kind, CommandKind::Wait);
@@ -178,6 +191,7 @@ TEST(CommandParsing, BadLinesSayWhy) {
         {"open", "open needs a SCENE"},
         {"move", "move needs a SCENE"},
         {"restart now", "restart takes no argument"},
+        {"start", "start needs a ROOM"},
     };
     for (auto& [line, why] : cases) {
         SCOPED_TRACE(line);
@@ -201,7 +215,7 @@ TEST(CommandParsing, HelpNamesEveryCommandAndExpectation) {
                              "expect log-contains", "expect no-log-contains", "expect report PATH", "expect reports N",
                              "screenshot FILE", "help", "quit", "expect untappable", "expect shown",
                              "expect picture NAME PICTURE", "expect no-text", "expect logs N", "expect ads-shown N",
-                             "restart", "set state KEY VALUE", "set pref KEY VALUE", "open SCENE", "move SCENE"})
+                             "restart", "set state KEY VALUE", "set pref KEY VALUE", "open SCENE", "move SCENE", "start ROOM [STEP]"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

@@ -49,10 +49,7 @@ protected:
         Log::clear();
         HttpRequest::clearIssued();
         gamebase::現在のフッター = "normal";
-        openWorld(RUMOWANA_ASSETS_DIR);
-        engine.setBuildList(SceneFile::readBuildList(SceneFile::fileOf("build")));
-        SceneObject::見つからない名前を記録(true);
-        enterEnvironment("MyGameAsset/Scene/gameenv");
+        openShippedWorld();
     }
 
     void enter(const std::vector<std::string>& flags) {
@@ -111,39 +108,13 @@ protected:
 
 Strings allFlags() { return st0::story(); }
 
-// With the stage scripts known, every scene of the build list builds, the room's among them.
-TEST(St0SceneFile, EveryListedSceneBuildsWithTheStageScriptsKnown) {
-    registerStageTypes();
-    Paths::setAssetsFolder(RUMOWANA_ASSETS_DIR);
-    Resources::reload();
-    bool listed = false;
-    for (auto& entry : SceneFile::readBuildList(SceneFile::fileOf("build"))) {
-        listed = listed || entry.name == "st0";
-        Engine engine;
-        Scene& s = engine.createScene(entry.name);
-        EXPECT_NO_THROW(SceneFile::buildFile(s, SceneFile::fileOf(entry.path))) << entry.path;
-    }
-    EXPECT_TRUE(listed);
-    Paths::setAssetsFolder({});
-    Resources::reload();
-}
-
 // ---------------------------------------------------------------- names
-
-// Whatever the room's tables and the locks and uses it wires name must be an object of the scene.
-TEST_F(St0SceneTest, EveryNameOfTheRoomsTablesIsAnObjectOfTheScene) {
-    enter({});
-    const auto& named = room().named().objects;
-    EXPECT_GT(named.size(), 700u);
-    Strings absent;
-    for (const std::string& x : named)
-        if (!find(x)) absent.push_back(x);
-    EXPECT_TRUE(absent.empty()) << absent.size() << " absent, first: " << absent.front();
-}
 
 // Every zone bound once, to a handler, and no other object is bound.
 TEST_F(St0SceneTest, SetUpBindsTheRoomsTwoHundredAndThirtyEightZones) {
     enter({"オープニング終了"});
+    // What the tables, locks and uses name (the room check finds each in the scenes).
+    EXPECT_GT(room().named().objects.size(), 700u);
     const Strings& bound = room().boundZones();
     EXPECT_EQ(bound.size(), 238u);
     EXPECT_EQ(std::set<std::string>(bound.begin(), bound.end()).size(), bound.size());

@@ -19,10 +19,12 @@
 #include "platform/Resources.h"
 #include "platform/SceneFile.h"
 #include "platform/Settings.h"
-#include "shell/ShellTypes.h"
 #include "shell/front/gamefront.h"
 #include "shell/hint/gamefront_hint.h"
 #include "shell/stage/gamebase.h"
+#include "stages/Rooms.h"
+#include "stages/StageTypes.h"
+#include "stages/skeleton/skeleton.h"
 #include "stages/template/StageScript.h"
 #include "tests/support/StageWorld.h"
 
@@ -36,40 +38,22 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-// The kit's own room: its tables are all the room code there is.
-class kitroom : public StageScript {
+// The skeleton room, the kit's own test room, with what the tests watch and rows a room's tables
+// must not have.
+class kitroom : public skeleton {
 public:
     static inline kitroom* last = nullptr;
     static inline int setups = 0;
     static inline bool baseReadyAtSetup = false;
     static inline bool faulty = false;  // adds rows that a room's tables must not have
 
-    int 選択中のop入力 = 1;
-    int 選択中のed入力 = 1;
-
-    kitroom() : StageScript({"8", "kit/", "9001", {"9003", "9006"}, openingOrWall()}) {}
-
-    // The wall with its music once the opening is over, else the opening.
-    static Steps openingOrWall() {
-        return {Step::when(Condition::flag("オープニング終了"), {Step::music("bgm"), Step::wall("bg_01")}, {Step::wall("bg_op")})};
-    }
-
     void awake() override {
         last = this;
-        StageScript::awake();
+        skeleton::awake();
     }
     void onDestroy() override {
         if (last == this) last = nullptr;
     }
-
-    // Lens and frame may be taken in either order.
-    static HintId lensOrFrame() { return HintId::firstUnset({{"itm_lens", "9003"}, {"itm_frame", "9004"}}, "9005"); }
-    static std::vector<Take> takes() {
-        return {{"透明_01_desk_itm", "coin", "01_desk_itm", {"bg_01_obj_itm"}, "9002"},
-                {"透明_03_shelf_itm", "lens", "03_shelf_itm", {}, lensOrFrame()},
-                {"透明_02_box_up_itm", "frame", "02_box_up_itm", {}, lensOrFrame()}};
-    }
-    static Combine loupe() { return {"lens", "frame", "loupe", "9006"}; }
 
 protected:
     void beforeSetup() override {
@@ -78,23 +62,7 @@ protected:
     }
 
     Bindings bindings() override {
-        const Move moves[] = {{"移動_bg01_左", "bg_02"}, {"移動_bg02_左", "bg_03"}, {"移動_bg03_左", "bg_01"},
-                              {"移動_bg01_右", "bg_03"}, {"移動_bg02_右", "bg_01"}, {"移動_bg03_右", "bg_02"}};
-        const LookCloser looks[] = {{"透明_bg01_1", "up_01_desk"},   {"透明_bg03_1", "up_03_shelf"},
-                                    {"透明_bg03_2", "up_03_window"}, {"透明_input_01", "input_01"},
-                                    {"透明_input_02", "input_02"},   {"透明_02_box_2", "up_02_box_up"}};
-        Bindings b = each(moves);
-        append(b, each(looks));
-        append(b, each(takes()));
-        append(b, combine(loupe()));
-        append(b, reveal({"透明_bg02_1", "up_02_box", "02_box_ani00", "透明_02_box_1", "透明_02_box_2"}));
-        append(b, textPages({"btn_op", {"txt01", "txt02"}, &選択中のop入力, [this] {
-                                 GameEnv::bgm再生("bgm");
-                                 GameStat::set状態("オープニング終了", true);
-                                 showWall("bg_01");
-                             }}));
-        append(b, textPages({"btn_ed", {"ttxt01", "ttxt02", "ttxt03"}, &選択中のed入力, [this] { 基礎->オールクリア表示(); }}));
-        append(b, allClear({"透明_オールクリアー", "bgm", 3, "bg_ed"}));
+        Bindings b = skeleton::bindings();
         if (faulty) {
             append(b, lookCloser({"透明_bg01_1", "up_03_shelf"}));  // a second handler for one zone
             append(b, lookCloser({"透明_どこにもない", "up_01_desk"}));
@@ -109,18 +77,7 @@ protected:
             blocks.push_back(block("itm_ghost", {Step::put("ghost")}));  // no picture in the catalogue
             blocks.push_back({"proc_1入力成功", [] { throw std::runtime_error("壊れたブロック"); }});
         }
-        const auto t = takes();
-        RedrawBlocks story = {
-            block("proc_1入力成功", {Step::off("透明_input_01"), Step::hide("03_shelf_cl"), Step::show("03_shelf_itm"),
-                                     Step::on("透明_03_shelf_itm")}),
-            replay(t[0]),
-            replay(t[1]),
-            replay(t[2]),
-            replay(loupe()),
-            block("proc_coin_入力成功", {Step::drop("coin"), Step::show("bg_01_obj01")}),
-            block("proc_2入力成功", {Step::off("透明_input_02"), Step::on("透明_オールクリアー"), Step::hint("9007")}),
-        };
-        for (auto& s : story) blocks.push_back(std::move(s));
+        for (auto& b : skeleton::redrawBlocks()) blocks.push_back(std::move(b));
         return blocks;
     }
 };
@@ -129,21 +86,20 @@ protected:
 class StageScriptTest : public testsupport::StageWorld {
 protected:
     void SetUp() override {
-        registerShellTypes();
-        SceneFile::registerComponent("kitroom", [](Element& e, Attrs&) { e.getOrAddComponent<kitroom>(); });
+        registerStageTypes();
+        SceneFile::registerComponent("skeleton", [](Element& e, Attrs&) { e.getOrAddComponent<kitroom>(); });
         Log::clear();
         HttpRequest::clearIssued();
         kitroom::setups = 0;
         kitroom::faulty = false;
         gamebase::現在のフッター = "normal";
 
-        openWorld(fs::path(RUMOWANA_TEST_ASSETS) / "resources" / "kit_template");
-        shareScenes({"kit_template"});
-        SceneObject::見つからない名前を記録(true);
-        enterEnvironment();
+        openShippedWorld();
     }
     void TearDown() override {
         kitroom::faulty = false;
+        // The room's own script again, for whatever runs next in this program.
+        SceneFile::registerComponent("skeleton", [](Element& e, Attrs&) { findRoom("skeleton")->attach(e); });
         StageWorld::TearDown();
     }
 
@@ -157,7 +113,7 @@ protected:
     void reload() {
         if (auto* p = Audio::player()) p->clearCalls();
         const int before = kitroom::setups;
-        GameEnv::シーン移動("kit_template");
+        GameEnv::シーン移動("skeleton");
         for (int i = 0; i < 10 && kitroom::setups == before; ++i) engine.step();
         ASSERT_EQ(kitroom::setups, before + 1);
         ASSERT_NE(kitroom::last, nullptr);
@@ -198,7 +154,7 @@ protected:
 
 TEST_F(StageScriptTest, SetUpRunsOnceAndOnlyAfterTheBaseHasFoundTheSharedScenes) {
     GameStat::set状態("itm_coin", true);  // a redraw run twice would put the coin in twice
-    GameEnv::シーン移動("kit_template");
+    GameEnv::シーン移動("skeleton");
     for (int i = 0; i < 5 && !kitroom::last; ++i) engine.step();
     ASSERT_NE(kitroom::last, nullptr);
     kitroom& r = room();
@@ -210,7 +166,7 @@ TEST_F(StageScriptTest, SetUpRunsOnceAndOnlyAfterTheBaseHasFoundTheSharedScenes)
     r.setup();
     EXPECT_EQ(kitroom::setups, 0);
     EXPECT_FALSE(r.isSetUp());
-    EXPECT_TRUE(Log::has(LogLevel::Error, "StageScript: 基礎の設定が終わる前のsetupは行いません name=kitroom"));
+    EXPECT_TRUE(Log::has(LogLevel::Error, "StageScript: 基礎の設定が終わる前のsetupは行いません name=skeleton"));
     EXPECT_EQ(GameStat::get値("ステージ", "<none>"), "<none>");
 
     for (int i = 0; i < 10 && kitroom::setups == 0; ++i) engine.step();
@@ -384,7 +340,7 @@ TEST_F(StageScriptTest, ATakeBoxesTheItemSavesItsKeyHidesItAndOpensItsCloseUp) {
         EXPECT_EQ(played(), Strings{"get"});
         ASSERT_FALSE(box().empty());
         EXPECT_EQ(box().front(), item);
-        EXPECT_EQ(base().itembox->boxCells[0]->アイテム画像パス, std::string("Images/Stage/kit/itm_") + c.item);
+        EXPECT_EQ(base().itembox->boxCells[0]->アイテム画像パス, std::string("Images/Stage/skeleton/itm_") + c.item);
         EXPECT_TRUE(GameStat::get状態(std::string("itm_") + c.item, false));
         EXPECT_FALSE(active(c.zone));
         for (const std::string& h : c.hidden) {
@@ -456,7 +412,7 @@ TEST_F(StageScriptTest, ACombineNeedsTheMatchingItemSelectedAndEmptiesTheCloseUp
             continue;
         }
         EXPECT_EQ(box(), (Strings{"z_itm_loupe", "z_itm_coin"}));
-        EXPECT_EQ(base().itembox->boxCells[0]->アイテム画像パス, "Images/Stage/kit/itm_loupe");
+        EXPECT_EQ(base().itembox->boxCells[0]->アイテム画像パス, "Images/Stage/skeleton/itm_loupe");
         EXPECT_EQ(base().itembox->選択中アイテム名, "");
         EXPECT_EQ(played(), Strings{"get"});
         EXPECT_TRUE(GameStat::get状態("itm_loupe", false));

@@ -57,6 +57,15 @@ protected:
         });
     }
 
+    // The shipped assets with their build list, missing names recorded, and the environment
+    // entered: the rooms as the player gets them.
+    void openShippedWorld() {
+        openWorld(RUMOWANA_ASSETS_DIR);
+        engine.setBuildList(platform::SceneFile::readBuildList(platform::SceneFile::fileOf("build")));
+        SceneObject::見つからない名前を記録(true);
+        enterEnvironment("MyGameAsset/Scene/gameenv");
+    }
+
     // The environment scene, as the start-up leaves it.
     void enterEnvironment(const std::string& scene = "gameenv") {
         engine.loadScene(scene);

@@ -1,0 +1,45 @@
+#include "stages/Rooms.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "stages/skeleton/skeleton.h"
+#include "stages/st0/st0.h"
+
+namespace stagekit {
+
+const std::vector<RoomEntry>& rooms() {
+    static const std::vector<RoomEntry> all{
+        roomEntry<st0>("st0"),
+        roomEntry<skeleton>("skeleton"),
+    };
+    return all;
+}
+
+const RoomEntry* findRoom(const std::string& scene) {
+    for (const RoomEntry& r : rooms())
+        if (r.scene == scene) return &r;
+    return nullptr;
+}
+
+std::optional<std::vector<std::string>> flagsBefore(const RoomEntry& room, const std::string& step, std::string& error) {
+    const std::vector<std::string> story = room.story();
+    size_t count = 0;
+    if (!step.empty()) {
+        const auto named = std::find(story.begin(), story.end(), step);
+        size_t n = 0;
+        const auto [end, ec] = std::from_chars(step.data(), step.data() + step.size(), n);
+        if (named != story.end()) {
+            count = static_cast<size_t>(named - story.begin());
+        } else if (ec == std::errc() && end == step.data() + step.size() && n <= story.size()) {
+            count = n;
+        } else {
+            error = "no step " + step + " in the story of " + room.scene + " (0 to " + std::to_string(story.size()) +
+                    ", or one of its flags)";
+            return std::nullopt;
+        }
+    }
+    return std::vector<std::string>(story.begin(), story.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+}  // namespace stagekit

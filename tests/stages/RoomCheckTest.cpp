@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/env/GameEnv.h"
+#include "framework/scene/SceneObject.h"
+#include "framework/state/GameStat.h"
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/SceneFile.h"
+#include "shell/stage/gamebase.h"
+#include "stages/Rooms.h"
+#include "stages/StageTypes.h"
+#include "tests/support/StageWorld.h"
+
+using namespace platform;
+using namespace stagekit;
+using com::zelkora::GameEnv;
+using com::zelkora::adv::GameStat;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string listed(const Strings& names) {
+    std::string s;
+    for (const std::string& n : names) s += " " + n;
+    return s;
+}
+
+// Every registered room over the shipped environment and shell: what it names is in its scene, the
+// shell's scenes and the catalogues, its story and its redraw blocks match, and its full redraw
+// finds every name.
+class RoomCheckTest : public testsupport::StageWorld, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        registerStageTypes();
+        Log::clear();
+        gamebase::現在のフッター = "normal";
+        openShippedWorld();
+    }
+
+    const RoomEntry& entry() const { return *findRoom(GetParam()); }
+
+    // The room's scene with exactly these saved flags, run until its script has set up.
+    StageScript* enter(const Strings& flags) {
+        GameStat::allclear();
+        for (const std::string& f : flags) GameStat::set状態(f, true);
+        // The earlier load's script must be gone first: a scene move happens at the frame's end.
+        StageScript* before = script();
+        const Handle<StageScript> earlier = before ? handleOf(before) : Handle<StageScript>{};
+        GameEnv::シーン移動(GetParam());
+        StageScript* room = nullptr;
+        for (int i = 0; i < 20 && !room; ++i) {
+            engine.step();
+            room = earlier.get() ? nullptr : script();
+        }
+        return room;
+    }
+    StageScript* script() const {
+        StageScript* found = nullptr;
+        engine.forEachElement(
+            [&](Element& e) {
+                auto* s = e.getComponent<StageScript>();
+                if (!found && s && s->isSetUp() && e.scene() && e.scene()->name() == GetParam()) found = s;
+            },
+            true);
+        return found;
+    }
+};
+
+Strings roomScenes() {
+    Strings out;
+    for (const RoomEntry& r : rooms()) out.push_back(r.scene);
+    return out;
+}
+
+TEST(RoomRegistry, EachRoomOnceAndEveryListedSceneBuildsWithTheStageScriptsKnown) {
+    const Strings scenes = roomScenes();
+    EXPECT_EQ(std::set<std::string>(scenes.begin(), scenes.end()).size(), scenes.size());
+    registerStageTypes();
+    for (const std::string& s : scenes) EXPECT_TRUE(SceneFile::hasComponent(s)) << s;
+    Paths::setAssetsFolder(RUMOWANA_ASSETS_DIR);
+    Resources::reload();
+    for (auto& entry : SceneFile::readBuildList(SceneFile::fileOf("build"))) {
+        Engine engine;
+        Scene& s = engine.createScene(entry.name);
+        EXPECT_NO_THROW(SceneFile::buildFile(s, SceneFile::fileOf(entry.path))) << entry.path;
+    }
+    Paths::setAssetsFolder({});
+    Resources::reload();
+}
+
+// A step is a count of story flags or the flag it stops before.
+TEST(RoomRegistry, AStepOfTheStoryIsACountOrTheFlagItStopsBefore) {
+    const RoomEntry& room = *findRoom("skeleton");
+    const Strings story = room.story();
+    ASSERT_EQ(story.size(), 7u);
+    struct Case {
+        std::string step;
+        size_t count;
+    };
+    for (const Case& c : {Case{"", 0}, Case{"0", 0}, Case{"3", 3}, Case{"7", 7}, Case{"itm_coin", 1},
+                          Case{"proc_2入力成功", 6}}) {
+        std::string error;
+        const auto flags = flagsBefore(room, c.step, error);
+        ASSERT_TRUE(flags) << c.step << ": " << error;
+        EXPECT_EQ(*flags, Strings(story.begin(), story.begin() + static_cast<long>(c.count))) << c.step;
+    }
+    for (const char* bad : {"8", "-1", "1x", "itm_ghost"}) {
+        std::string error;
+        EXPECT_FALSE(flagsBefore(room, bad, error)) << bad;
+        EXPECT_EQ(error, std::string("no step ") + bad + " in the story of skeleton (0 to 7, or one of its flags)");
+    }
+}
+
+TEST_P(RoomCheckTest, EveryNameTheRoomCanTouchIsInItsScenesAndCatalogues) {
+    EXPECT_NE(engine.findEntry(GetParam()), nullptr) << "not in the build list";
+    StageScript* room = enter({});
+    ASSERT_NE(room, nullptr) << "the room did not set up";
+    const StageScript::Named& named = room->named();
+    EXPECT_FALSE(named.objects.empty());
+    Strings objects, sounds, pictures;
+    for (const std::string& n : named.objects)
+        if (!SceneObject::Find(n)) objects.push_back(n);
+    ASSERT_NE(Audio::player(), nullptr);
+    for (const std::string& n : named.sounds)
+        if (!Audio::player()->hasItem(n)) sounds.push_back(n);
+    for (const std::string& n : named.pictures)
+        if (!Resources::hasPicture(n)) pictures.push_back(n);
+    EXPECT_TRUE(objects.empty()) << objects.size() << " objects in no scene:" << listed(objects);
+    EXPECT_TRUE(sounds.empty()) << "sounds not in the audio catalogue:" << listed(sounds);
+    EXPECT_TRUE(pictures.empty()) << "pictures not in the picture catalogue:" << listed(pictures);
+}
+
+TEST_P(RoomCheckTest, EveryRedrawBlockIsAStepOfTheStoryAndEveryStepHasABlock) {
+    StageScript* room = enter({});
+    ASSERT_NE(room, nullptr);
+    const Strings story = room->storyOrder();
+    EXPECT_EQ(story, entry().story());
+    EXPECT_FALSE(story.empty());
+    EXPECT_EQ(std::set<std::string>(story.begin(), story.end()).size(), story.size()) << "a flag twice in the story";
+    const std::set<std::string> steps(story.begin(), story.end());
+    std::set<std::string> drawn;
+    Strings outside, undrawn;
+    for (const RedrawBlock& b : room->orderedBlocks()) {
+        drawn.insert(b.flag);
+        if (!steps.count(b.flag)) outside.push_back(b.flag);
+    }
+    for (const std::string& f : story)
+        if (!drawn.count(f)) undrawn.push_back(f);
+    EXPECT_TRUE(outside.empty()) << "blocks outside the story:" << listed(outside);
+    EXPECT_TRUE(undrawn.empty()) << "story steps with no block:" << listed(undrawn);
+}
+
+// The room set up fresh and redrawn with every step of its story saved looks up no missing name.
+TEST_P(RoomCheckTest, TheFullRedrawFindsEveryName) {
+    ASSERT_NE(enter({}), nullptr);
+    ASSERT_NE(enter(entry().story()), nullptr);
+    EXPECT_TRUE(SceneObject::見つからない名前().empty()) << "missing:" << *SceneObject::見つからない名前().begin();
+    EXPECT_FALSE(Log::contains("画面描画: ブロックが失敗しました"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, RoomCheckTest, ::testing::ValuesIn(roomScenes()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
