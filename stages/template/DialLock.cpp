@@ -60,32 +60,55 @@ std::vector<std::string> DialLock::problems(const DialLockRow& row) {
     const LockNaming& naming = row.naming;
     if (naming.empty()) bad("no naming");
     if (row.lock < 0 || row.lock > 99) bad("lock number " + std::to_string(row.lock) + " is not two digits");
-    if (row.dials < 1) bad("no dials");
-    if (row.faces.empty()) bad("no faces");
-    int widest = 1;
-    for (int i = 0; i < naming.faceDigits && widest < 1000000; ++i) widest *= 10;
-    for (size_t i = 0; i < row.faces.size(); ++i) {
-        const int f = row.faces[i];
-        if (f < 0 || f >= widest)
-            bad("face " + std::to_string(f) + " does not fit " + std::to_string(naming.faceDigits) + " digit(s)");
-        if (std::find(row.faces.begin(), row.faces.begin() + i, f) != row.faces.begin() + i)
-            bad("face " + std::to_string(f) + " given twice");
+    if (row.dials < 1) bad(row.switches ? "no switches" : "no dials");
+    // Without its field every dial would turn one zone or one picture.
+    if (!naming.empty() && row.dials > 1) {
+        if (!LockNaming::has(naming.dialZoneForm, "{D}")) bad("the dial zones \"" + naming.dialZoneForm + "\" carry no {D}");
+        if (!LockNaming::has(naming.faceForm, "{D}")) bad("the faces \"" + naming.faceForm + "\" carry no {D}");
     }
-    if (static_cast<int>(row.answer.size()) != row.dials)
-        bad(std::to_string(row.answer.size()) + " answer faces for " + std::to_string(row.dials) + " dials");
-    for (size_t d = 0; d < row.answer.size(); ++d)
-        if (std::find(row.faces.begin(), row.faces.end(), row.answer[d]) == row.faces.end())
-            bad("answer of dial " + std::to_string(d + 1) + " is face " + std::to_string(row.answer[d]) +
-                ", not one of its faces");
+    if (!naming.empty() && !row.switches && row.faces.size() > 1 && !LockNaming::has(naming.faceForm, "{F}"))
+        bad("the faces \"" + naming.faceForm + "\" carry no {F}");
+    if (row.switches) {
+        if (!naming.empty() && LockNaming::has(naming.faceForm, "{F}"))
+            bad("the switch pictures \"" + naming.faceForm + "\" carry a {F}");
+        if (!row.faces.empty()) bad("a switch lock has no faces");
+        if (static_cast<int>(row.answer.size()) != row.dials)
+            bad(std::to_string(row.answer.size()) + " answers for " + std::to_string(row.dials) + " switches");
+        for (size_t d = 0; d < row.answer.size(); ++d)
+            if (row.answer[d] != 0 && row.answer[d] != 1)
+                bad("switch " + std::to_string(d + 1) + " wants " + std::to_string(row.answer[d]) + ", not 1 (on) or 0 (off)");
+    } else {
+        if (row.faces.empty()) bad("no faces");
+        int widest = 1;
+        for (int i = 0; i < naming.faceDigits && widest < 1000000; ++i) widest *= 10;
+        for (size_t i = 0; i < row.faces.size(); ++i) {
+            const int f = row.faces[i];
+            if (f < 0 || f >= widest)
+                bad("face " + std::to_string(f) + " does not fit " + std::to_string(naming.faceDigits) + " digit(s)");
+            if (std::find(row.faces.begin(), row.faces.begin() + i, f) != row.faces.begin() + i)
+                bad("face " + std::to_string(f) + " given twice");
+        }
+        if (static_cast<int>(row.answer.size()) != row.dials)
+            bad(std::to_string(row.answer.size()) + " answer faces for " + std::to_string(row.dials) + " dials");
+        for (size_t d = 0; d < row.answer.size(); ++d)
+            if (std::find(row.faces.begin(), row.faces.end(), row.answer[d]) == row.faces.end())
+                bad("answer of dial " + std::to_string(d + 1) + " is face " + std::to_string(row.answer[d]) +
+                    ", not one of its faces");
+    }
     if (row.key.empty()) bad("no key");
     if (!(row.answerPause >= 0)) bad("negative answer pause");
+    if (!(row.closePause >= 0)) bad("negative close pause");
+    for (const std::string& z : row.alsoOff)
+        if (z.empty()) bad("a zone switched off without a name");
 
     // Without the close button at the very end the player would be stuck on the revealed view.
     ptrdiff_t lastWait = -1, lastCloseOn = -1;
     for (size_t i = 0; i < row.opening.size(); ++i) {
         const Step& s = row.opening[i];
         if (s.kind == Step::Wait) lastWait = static_cast<ptrdiff_t>(i);
-        if (s.kind == Step::On && s.name == kCloseButton) lastCloseOn = static_cast<ptrdiff_t>(i);
+        // A close-up pushed keeping the button brings it back as well.
+        const bool pushKeeping = (s.kind == Step::ShowTop || s.kind == Step::Replace) && s.keepButton;
+        if ((s.kind == Step::On && s.name == kCloseButton) || pushKeeping) lastCloseOn = static_cast<ptrdiff_t>(i);
     }
     checkSteps(row.opening, "opening", false, out);
     if (lastCloseOn < 0 || lastCloseOn < lastWait) bad("the opening does not switch \"閉じるボタン\" on after its last wait");
@@ -116,8 +139,10 @@ DialLock::DialLock(DialLockRow row, StageScript& room) {
     const LockNaming& n = r.naming;
     for (const char* sound : {"push", "true", "false"}) room.noteSound(sound);
     for (const std::string& name : {n.lockZone(r.lock), n.closeUp(r.lock), n.confirmButton(r.lock)}) room.noteObject(name);
+    for (const std::string& name : r.alsoOff) room.noteObject(name);
     for (int d = 1; d <= r.dials; ++d) {
         room.noteObject(n.dialZone(r.lock, d));
+        if (r.switches) room.noteObject(switchName(d));
         for (int f : r.faces) room.noteObject(n.face(r.lock, d, f));
     }
     room.note(r.opening);
@@ -128,6 +153,7 @@ const DialLockRow& DialLock::row() const { return s_->row; }
 const LockNaming& DialLock::naming() const { return s_->naming(); }
 
 std::string DialLock::faceName(int dial, int face) const { return s_->naming().face(s_->row.lock, dial, face); }
+std::string DialLock::switchName(int dial) const { return faceName(dial, 0); }
 
 Bindings DialLock::bindings() const {
     Bindings out;
@@ -147,12 +173,19 @@ RedrawBlock DialLock::redrawBlock() const {
 }
 
 Steps DialLock::redrawSteps() const {
-    if (!s_->row.redraw.empty()) return s_->row.redraw;
-    return join({{Step::off(s_->naming().lockZone(s_->row.lock))}, endState(s_->row.opening)});
+    const DialLockRow& r = s_->row;
+    if (!r.redraw.empty()) return r.redraw;
+    return join({{Step::off(s_->naming().lockZone(r.lock))}, offAll(r.alsoOff), endState(r.opening)});
 }
 
 void DialLock::turn(int dial) const {
+    if (StageScript* r = s_->room.get(); r && r->基礎 && s_->row.turnClosesLine) r->基礎->セリフ閉じる();
     com::zelkora::GameEnv::se再生("push");
+    if (s_->row.switches) {
+        const std::string picture = switchName(dial);
+        setShown(picture, !shown(picture));
+        return;
+    }
     const auto& faces = s_->row.faces;
     // The first visible face in face order moves on; any other visible face stays.
     for (size_t i = 0; i < faces.size(); ++i) {
@@ -177,8 +210,11 @@ platform::Sequence DialLock::confirmRun(std::shared_ptr<const State> s) {
     StageScript* r = s->room.get();
     if (!r) co_return;
     if (r->基礎) r->基礎->セリフ閉じる();
+    // Dial 1 first; the first dial off its answer decides.
     for (int d = 1; d <= row.dials; ++d) {
-        if (!shown(s->naming().face(row.lock, d, row.answer[d - 1]))) {
+        const bool right = row.switches ? shown(s->naming().face(row.lock, d, 0)) == (row.answer[d - 1] == 1)
+                                        : shown(s->naming().face(row.lock, d, row.answer[d - 1]));
+        if (!right) {
             GameEnv::se再生("false");
             co_return;
         }
@@ -188,7 +224,9 @@ platform::Sequence DialLock::confirmRun(std::shared_ptr<const State> s) {
     com::zelkora::adv::GameStat::set状態(row.key, true);
     // Closing may bring back a close-up beneath, and with it the close button.
     Steps solved{Step::off(kCloseButton), Step::off(s->naming().confirmButton(row.lock)),
-                 Step::off(s->naming().lockZone(row.lock)), Step::wait(row.answerPause), Step::close(), Step::wait(1.3)};
+                 Step::off(s->naming().lockZone(row.lock))};
+    for (const std::string& z : row.alsoOff) solved.push_back(Step::off(z));
+    solved.insert(solved.end(), {Step::wait(row.answerPause), Step::close(), Step::wait(row.closePause)});
     co_await play(s->room, std::move(solved));
     co_await play(s->room, row.opening);
 }

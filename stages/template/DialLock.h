@@ -13,17 +13,22 @@ namespace stagekit {
 
 class StageScript;
 
-// One row of a room's dial-lock catalogue.
+// One row of a room's dial-lock catalogue. A switch lock is the same row with switches for dials:
+// each switch a picture that its zone shows or hides, the answer 1 for on and 0 for off, no faces.
 struct DialLockRow {
     int lock = 0;             // NN
-    int dials = 0;
-    std::vector<int> faces;   // face order, the same for every dial of the lock
-    std::vector<int> answer;  // the face each dial must show, dial 1 first
+    int dials = 0;            // dials, or switches
+    std::vector<int> faces;   // face order, the same for every dial of the lock; none for switches
+    std::vector<int> answer;  // the face each dial must show (or switch on 1, off 0), dial 1 first
     std::string key;          // stored as "true" by a right answer
     LockNaming naming;        // required: the room's names of this lock
     double answerPause = 1.3;
-    Steps opening;            // after the close-up has closed and 1.3 s: reveal and end
+    Steps opening;            // after the close-up has closed and closePause: reveal and end
     Steps redraw = {};        // empty: the lock zone off, then what the opening leaves behind
+    double closePause = 1.3;
+    std::vector<std::string> alsoOff = {};  // switched off after the lock zone by a right answer (a door)
+    bool switches = false;
+    bool turnClosesLine = false;  // a turn closes the dialogue line before its sound
 };
 
 // Faces "01" .. k, and the digit dial's "01" .. "09", "00".
@@ -53,6 +58,8 @@ public:
     const DialLockRow& row() const;
     const LockNaming& naming() const;
     std::string faceName(int dial, int face) const;
+    // A switch's picture; for a dial, its face's.
+    std::string switchName(int dial) const;
 
     // The steps the redraw of the solved lock replays.
     Steps redrawSteps() const;

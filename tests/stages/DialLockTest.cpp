@@ -40,7 +40,7 @@ namespace {
 // Stage 1's naming, as a second room would write it: its lock close-ups carry "lock_", its
 // faces one digit, its keys the story step.
 const LockNaming kSt0 = st0LockNaming();
-const LockNaming kSt1{"透明_lock_input_", "lock_input_", "proc_Ex_", 1};
+const LockNaming kSt1 = LockNaming::numbered("透明_lock_input_", "lock_input_", "proc_Ex_", 1);
 
 // The fixture room's locks (kit_dial.xml).
 std::vector<DialLockRow> kitLocks() {

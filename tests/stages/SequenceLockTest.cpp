@@ -92,7 +92,7 @@ protected:
 
 // The fixture's locks: on the wall, st0's naming with an item behind a lid; in the shelf's
 // close-up, stage 1's naming with a cover over a look-closer and a shorter highlight.
-const LockNaming kSt1{"透明_lock_input_", "lock_input_", "proc_Ex_", 1};
+const LockNaming kSt1 = LockNaming::numbered("透明_lock_input_", "lock_input_", "proc_Ex_", 1);
 const SequenceLockRow kWallRow{1, 4, {3, 1, 4, 1}, 0.1, "proc_1入力成功", "box01_cl", "box01_itm", "透明_box01_itm",
                                st0LockNaming()};
 const SequenceLockRow kShelfRow{2, 2, {2, 1, 2}, 0.05, "proc_Ex_5入力成功", "shelf_fuse_cl", "", "透明_shelf_fuse", kSt1};
