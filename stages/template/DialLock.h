@@ -18,12 +18,12 @@ class StageScript;
 struct DialLockRow {
     int lock = 0;             // NN
     int dials = 0;            // dials, or switches
-    std::vector<int> faces;   // face order, the same for every dial of the lock; none for switches
-    std::vector<int> answer;  // the face each dial must show (or switch on 1, off 0), dial 1 first
-    std::string key;          // stored as "true" by a right answer
-    LockNaming naming;        // required: the room's names of this lock
+    std::vector<int> faces = {};   // face order, the same for every dial of the lock; none for switches
+    std::vector<int> answer = {};  // the face each dial must show (or switch on 1, off 0), dial 1 first
+    std::string key = {};          // stored as "true" by a right answer
+    LockNaming naming = {};        // required: the room's names of this lock
     double answerPause = 1.3;
-    Steps opening;            // after the close-up has closed and closePause: reveal and end
+    Steps opening = {};            // after the close-up has closed and closePause: reveal and end
     Steps redraw = {};        // empty: the lock zone off, then what the opening leaves behind
     double closePause = 1.3;
     std::vector<std::string> alsoOff = {};  // switched off after the lock zone by a right answer (a door)

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "stages/template/Step.h"
 
@@ -11,16 +12,19 @@ namespace stagekit {
 // for the face, zero-padded to faceDigits. A form without a field is one fixed name, so a lock
 // the room names by its own words ("lock_o", "input_ex03") needs no number at all.
 struct LockNaming {
-    std::string lockZoneForm;   // opens the lock
-    std::string closeUpForm;    // the lock close-up
-    std::string dialZoneForm;   // a dial's or switch's tap zone
-    std::string faceForm;       // a face of a dial, or a switch's picture
-    std::string confirmForm;    // the confirm button
-    std::string buttonForm;     // a keypad button's main zone
-    std::string highlightForm;  // a button's flash cover
-    std::string errorForm;      // the red cover of a wrong answer
+    std::string lockZoneForm = {};   // opens the lock
+    std::string closeUpForm = {};    // the lock close-up
+    std::string dialZoneForm = {};   // a dial's or switch's tap zone
+    std::string faceForm = {};       // a face of a dial, or a switch's picture
+    std::string confirmForm = {};    // the confirm button
+    std::string buttonForm = {};     // a keypad button's main zone
+    std::string highlightForm = {};  // a button's flash cover
+    std::string errorForm = {};      // the red cover of a wrong answer
     std::string keyPrefix = {};  // key(n): + n + "入力成功"
     int faceDigits = 2;
+    // Buttons the room names by their own words ("透明_ex42_左"), button 1 first; given, they stand
+    // in for buttonForm.
+    std::vector<std::string> buttonNames = {};
 
     // The forms most rooms use: their lock zones and close-ups under their own prefixes, the rest as
     // "透明_input_" NN "_" D, "input_" NN "_" D "_" F, "透明_btn_input_" NN, "半透明_input_" NN "_" D and
@@ -47,7 +51,10 @@ struct LockNaming {
     std::string key(int n) const { return keyPrefix + std::to_string(n) + "入力成功"; }
 
     // Sequence locks.
-    std::string buttonZone(int lock, int button) const { return fill(buttonForm, lock, button); }
+    std::string buttonZone(int lock, int button) const {
+        if (button >= 1 && button <= static_cast<int>(buttonNames.size())) return buttonNames[button - 1];
+        return fill(buttonForm, lock, button);
+    }
     std::string highlight(int lock, int button) const { return fill(highlightForm, lock, button); }
     std::string errorPicture(int lock) const { return fill(errorForm, lock); }
 

@@ -110,7 +110,6 @@ struct SequenceLock::State {
     SequenceLockRow row;
     platform::Handle<gamebase> base;
     platform::Handle<StageScript> room;
-    platform::Handle<platform::Element> roomElement;
     AfterOpen afterOpen;
 
     Buffer 配列{};
@@ -138,7 +137,7 @@ struct SequenceLock::State {
     }
 
     void startCheck(std::shared_ptr<State> self) const {
-        if (platform::Element* e = roomElement.get()) platform::Engine::current().start(*e, checkRun(std::move(self)));
+        if (StageScript* r = room.get()) platform::Engine::current().start(r->element(), checkRun(std::move(self)));
     }
 
     void open() {
@@ -169,8 +168,12 @@ std::vector<std::string> SequenceLock::problems(const SequenceLockRow& row) {
     }
     if (row.naming.empty()) bad("no naming");
     // Without its field every button would be one zone.
+    const size_t named = row.naming.buttonNames.size();
+    if (named != 0 && static_cast<int>(named) != row.buttons)
+        bad(std::to_string(named) + " button names for " + buttons + " buttons");
     if (!row.naming.empty() && row.buttons > 1) {
-        if (!LockNaming::has(row.naming.buttonForm, "{D}")) bad("the buttons \"" + row.naming.buttonForm + "\" carry no {D}");
+        if (named == 0 && !LockNaming::has(row.naming.buttonForm, "{D}"))
+            bad("the buttons \"" + row.naming.buttonForm + "\" carry no {D}");
         if (row.press.empty() && !row.isLever() && !LockNaming::has(row.naming.highlightForm, "{D}"))
             bad("the flash covers \"" + row.naming.highlightForm + "\" carry no {D}");
     }
@@ -214,7 +217,6 @@ SequenceLock::SequenceLock(SequenceLockRow row, StageScript& room, AfterOpen aft
     s_->row = std::move(row);
     if (room.基礎) s_->base = platform::handleOf(room.基礎);
     s_->room = platform::handleOf(&room);
-    s_->roomElement = room.element().handle();
     s_->afterOpen = std::move(afterOpen);
     const SequenceLockRow& r = s_->row;
     for (const char* sound : {"push", "true"}) room.noteSound(sound);

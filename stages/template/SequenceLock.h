@@ -29,13 +29,13 @@ struct Lever {
 struct SequenceLockRow {
     int lock = 0;             // NN
     int buttons = 0;          // button zones and highlights 1 .. buttons
-    std::vector<int> answer;  // the button that slots 1 .. n must hold; the check runs at slot n
+    std::vector<int> answer = {};  // the button that slots 1 .. n must hold; the check runs at slot n
     double highlight = 0.1;   // seconds a press stays acknowledged
-    std::string key;          // stored as "true" by a right answer; only a lock with its own `right` may lack one
-    std::string lid;          // hidden by the reveal
-    std::string itemPicture;  // shown by the reveal; empty when the lock reveals no picture
-    std::string itemZone;     // switched on at the end: the item's take, or a look-closer
-    LockNaming naming;        // required: the room's names of this lock
+    std::string key = {};          // stored as "true" by a right answer; only a lock with its own `right` may lack one
+    std::string lid = {};          // hidden by the reveal
+    std::string itemPicture = {};  // shown by the reveal; empty when the lock reveals no picture
+    std::string itemZone = {};     // switched on at the end: the item's take, or a look-closer
+    LockNaming naming = {};        // required: the room's names of this lock
 
     // After the close and 1.3 s; empty: the lid hidden, the item shown, 0.5 s, the item zone and the
     // close button on.

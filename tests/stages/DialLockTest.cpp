@@ -27,6 +27,7 @@
 #include "stages/st0/st0DialLocks.h"
 #include "stages/template/DialLock.h"
 #include "stages/template/StageScript.h"
+#include "tests/support/EmptyRoom.h"
 #include "tests/support/StageWorld.h"
 
 namespace fs = std::filesystem;
@@ -128,16 +129,6 @@ protected:
     RedrawBlocks redrawBlocks() override { return {}; }
 };
 
-// A room with no scene, for the rows' own checks.
-class 空の部屋 : public StageScript {
-public:
-    空の部屋() : StageScript({"0", "02_up2/", "1001", {}}) {}
-
-protected:
-    Bindings bindings() override { return {}; }
-    RedrawBlocks redrawBlocks() override { return {}; }
-};
-
 class DialLockTest : public testsupport::StageWorld {
 protected:
     void SetUp() override {
@@ -169,16 +160,6 @@ protected:
     }
     std::string upNow() const { return base()->UpViews->現在のview名; }
 
-    std::vector<std::string> sounds() const {
-        std::vector<std::string> out;
-        if (auto* p = Audio::player())
-            for (auto& c : p->calls()) out.push_back(c.name);
-        return out;
-    }
-    void clearSounds() {
-        if (auto* p = Audio::player()) p->clearCalls();
-    }
-
     // The faces of one dial now visible, in face order.
     std::vector<int> visibleFaces(int nn, int dial) const {
         std::vector<int> out;
@@ -201,23 +182,6 @@ protected:
         for (auto& z : zones) ASSERT_TRUE(engine.tap(z)) << z << ": " << engine.tap(z).reason;
     }
 
-    // Frames until the condition holds; the seconds since `mark()`. The invariant is checked on
-    // every frame before that.
-    void mark() { t0 = engine.time(); }
-    double until(const std::function<bool()>& cond, const std::function<void()>& invariant = {}) {
-        for (int i = 0; i < 60 * 20 && !cond(); ++i) {
-            if (invariant) invariant();
-            engine.step();
-        }
-        EXPECT_TRUE(cond()) << "never happened";
-        return engine.time() - t0;
-    }
-    // Not before the time, and within one frame after it.
-    void expectAt(double t, double expected, const char* what) {
-        EXPECT_GE(t, expected - 1e-6) << what;
-        EXPECT_LT(t, expected + engine.deltaTime() - 1e-6) << what;
-    }
-
     // The visible and tappable flags of every object a lock names.
     std::map<std::string, std::pair<bool, bool>> snapshot(int nn) const {
         const DialLock& l = lock(nn);
@@ -236,8 +200,6 @@ protected:
             if (!s.name.empty()) note(s.name);
         return out;
     }
-
-    double t0 = 0;
 };
 
 // ---------------------------------------------------------------- the right answer
@@ -546,7 +508,7 @@ TEST(DialLockRowTest, ABrokenRowIsRefusedWithItsFault) {
         {"a wait in the redraw", [](DialLockRow& r) { r.redraw.push_back(Step::wait(1)); },
          "redraw step 5: a redraw only switches"},
     };
-    auto room = std::make_shared<空の部屋>();
+    auto room = std::make_shared<testsupport::EmptyRoom>();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DialLockRow row = good;
@@ -594,7 +556,7 @@ TEST(St0DialLocksTest, TheFourteenRowsAreTheCatalogues) {
     const auto& rows = st0DialLocks();
     ASSERT_EQ(rows.size(), std::size(want));
     const LockNaming naming = st0LockNaming();
-    auto room = std::make_shared<空の部屋>();
+    auto room = std::make_shared<testsupport::EmptyRoom>();
     int plain = 0, sequences = 0;
     std::set<std::string> bound;
     std::map<int, std::string> hints;

@@ -186,19 +186,6 @@ protected:
     SequenceLock& lock(size_t i) const { return room()->locks.at(i); }
     std::string upNow() const { return room()->基礎->UpViews->現在のview名; }
 
-    std::vector<std::string> sounds() const {
-        std::vector<std::string> out;
-        if (auto* p = Audio::player())
-            for (auto& c : p->calls()) out.push_back(c.name);
-        return out;
-    }
-    size_t soundCount(const std::string& name) const {
-        auto s = sounds();
-        return static_cast<size_t>(std::count(s.begin(), s.end(), name));
-    }
-    void clearSounds() {
-        if (auto* p = Audio::player()) p->clearCalls();
-    }
     double frame() const { return engine.deltaTime(); }
 
     // Frames until cond holds: the seconds that took, or -1 when it did not hold within limit.

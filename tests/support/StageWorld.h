@@ -3,6 +3,7 @@
 // data folder, the settings, the shared scenes and the environment, set up and torn down once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "framework/env/GameEnv.h"
 #include "framework/scene/SceneObject.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Paths.h"
 #include "platform/Prefs.h"
@@ -100,6 +102,39 @@ protected:
         const platform::TapResult r = engine.tap(name);
         EXPECT_TRUE(r) << name << ": " << r.reason;
     }
+
+    // The sounds played since the last clearSounds(), by name.
+    std::vector<std::string> sounds() const {
+        std::vector<std::string> out;
+        if (auto* p = platform::Audio::player())
+            for (auto& c : p->calls()) out.push_back(c.name);
+        return out;
+    }
+    size_t soundCount(const std::string& name) const {
+        const auto s = sounds();
+        return static_cast<size_t>(std::count(s.begin(), s.end(), name));
+    }
+    void clearSounds() {
+        if (auto* p = platform::Audio::player()) p->clearCalls();
+    }
+
+    // Frames until the condition holds (at most 20 s), the invariant checked on every frame before;
+    // the seconds since mark().
+    void mark() { t0 = engine.time(); }
+    double until(const std::function<bool()>& cond, const std::function<void()>& invariant = {}) {
+        for (int i = 0; i < 60 * 20 && !cond(); ++i) {
+            if (invariant) invariant();
+            engine.step();
+        }
+        EXPECT_TRUE(cond()) << "never happened";
+        return engine.time() - t0;
+    }
+    // Not before the time, and within one frame after it.
+    void expectAt(double t, double expected, const char* what) {
+        EXPECT_GE(t, expected - 1e-6) << what;
+        EXPECT_LT(t, expected + engine.deltaTime() - 1e-6) << what;
+    }
+    double t0 = 0;
 
     TempFolder data;
     platform::Engine engine;

@@ -1,0 +1,16 @@
+#pragma once
+// A room with no scene and no tables, for the checks of rows that need a room to be built against.
+#include "stages/template/StageScript.h"
+
+namespace testsupport {
+
+class EmptyRoom : public stagekit::StageScript {
+public:
+    EmptyRoom() : StageScript({"0", "02_up2/", "1001", {}}) {}
+
+protected:
+    stagekit::Bindings bindings() override { return {}; }
+    stagekit::RedrawBlocks redrawBlocks() override { return {}; }
+};
+
+}  // namespace testsupport
