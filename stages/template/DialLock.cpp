@@ -61,12 +61,18 @@ std::vector<std::string> DialLock::problems(const DialLockRow& row) {
     if (naming.empty()) bad("no naming");
     if (row.lock < 0 || row.lock > 99) bad("lock number " + std::to_string(row.lock) + " is not two digits");
     if (row.dials < 1) bad(row.switches ? "no switches" : "no dials");
+    if (!naming.empty()) {
+        if (naming.dialZoneForm.empty()) bad(row.switches ? "no switch zones named" : "no dial zones named");
+        if (naming.faceForm.empty()) bad(row.switches ? "no switch pictures named" : "no faces named");
+        if (naming.confirmForm.empty()) bad("no confirm button named");
+    }
     // Without its field every dial would turn one zone or one picture.
-    if (!naming.empty() && row.dials > 1) {
+    if (!naming.empty() && row.dials > 1 && !naming.dialZoneForm.empty() && !naming.faceForm.empty()) {
         if (!LockNaming::has(naming.dialZoneForm, "{D}")) bad("the dial zones \"" + naming.dialZoneForm + "\" carry no {D}");
         if (!LockNaming::has(naming.faceForm, "{D}")) bad("the faces \"" + naming.faceForm + "\" carry no {D}");
     }
-    if (!naming.empty() && !row.switches && row.faces.size() > 1 && !LockNaming::has(naming.faceForm, "{F}"))
+    if (!naming.empty() && !row.switches && row.faces.size() > 1 && !naming.faceForm.empty() &&
+        !LockNaming::has(naming.faceForm, "{F}"))
         bad("the faces \"" + naming.faceForm + "\" carry no {F}");
     if (row.switches) {
         if (!naming.empty() && LockNaming::has(naming.faceForm, "{F}"))

@@ -171,10 +171,16 @@ std::vector<std::string> SequenceLock::problems(const SequenceLockRow& row) {
     const size_t named = row.naming.buttonNames.size();
     if (named != 0 && static_cast<int>(named) != row.buttons)
         bad(std::to_string(named) + " button names for " + buttons + " buttons");
+    const bool flashes = row.press.empty() && !row.isLever();
+    if (!row.naming.empty()) {
+        if (named == 0 && row.naming.buttonForm.empty()) bad("no buttons named");
+        if (flashes && row.naming.highlightForm.empty()) bad("no flash covers named");
+        if (row.wrong.empty() && !row.isLever() && row.naming.errorForm.empty()) bad("no red cover named");
+    }
     if (!row.naming.empty() && row.buttons > 1) {
-        if (named == 0 && !LockNaming::has(row.naming.buttonForm, "{D}"))
+        if (named == 0 && !row.naming.buttonForm.empty() && !LockNaming::has(row.naming.buttonForm, "{D}"))
             bad("the buttons \"" + row.naming.buttonForm + "\" carry no {D}");
-        if (row.press.empty() && !row.isLever() && !LockNaming::has(row.naming.highlightForm, "{D}"))
+        if (flashes && !row.naming.highlightForm.empty() && !LockNaming::has(row.naming.highlightForm, "{D}"))
             bad("the flash covers \"" + row.naming.highlightForm + "\" carry no {D}");
     }
     auto perButton = [&](size_t n, const char* what) {

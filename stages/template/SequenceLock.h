@@ -88,8 +88,10 @@ public:
     // The lock zone (plain: open and zero the counter), then the button zones in button order,
     // each followed by its further zones (press sequences; a lever's moves are plain).
     Bindings bindings() const;
-    // Flag: the lock's key (empty for a lock that saves none: such a block never runs).
+    // Flag: the lock's key. A lock that saves none (a path whose outcome ends the room) has nothing
+    // to redraw: rooms leave its block out.
     RedrawBlock redrawBlock() const;
+    bool savesKey() const { return !row().key.empty(); }
 
     void open() const;
     platform::Sequence press(int button) const;

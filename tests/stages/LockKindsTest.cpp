@@ -150,7 +150,8 @@ protected:
     RedrawBlocks redrawBlocks() override {
         RedrawBlocks out;
         for (auto& l : dials) out.push_back(l.redrawBlock());
-        for (auto& l : sequences) out.push_back(l.redrawBlock());
+        for (auto& l : sequences)
+            if (l.savesKey()) out.push_back(l.redrawBlock());
         return out;
     }
     void afterRedraw() override { ++setups; }
@@ -755,6 +756,9 @@ TEST(DialKindRowTest, ABrokenKindIsRefusedWithItsFault) {
          "the dial zones \"透明_lock_o\" carry no {D}"},
         {"faces without their number", kEx, [](R& r) { r.naming.faceForm = "input_{NN}_{D}"; },
          "the faces \"input_{NN}_{D}\" carry no {F}"},
+        {"no confirm button", kEx, [](R& r) { r.naming.confirmForm.clear(); }, "no confirm button named"},
+        {"no switch pictures", kSwitches, [](R& r) { r.naming.faceForm.clear(); }, "no switch pictures named"},
+        {"no dial zones", kPanel, [](R& r) { r.naming.dialZoneForm.clear(); }, "no dial zones named"},
         {"a negative close pause", kPanel, [](R& r) { r.closePause = -1; }, "negative close pause"},
         {"a door without a name", kPanel, [](R& r) { r.alsoOff.push_back(""); }, "a zone switched off without a name"},
         {"the room behind pushed without its close button", kPanel, [](R& r) { r.opening[4] = S::showTop("up_13_room"); },
@@ -780,18 +784,22 @@ TEST(SequenceKindRowTest, ABrokenKindIsRefusedWithItsFault) {
          "the buttons \"透明_input_12\" carry no {D}"},
         {"flash covers sharing one picture", kFurther, [](R& r) { r.naming.highlightForm = "半透明_input"; },
          "the flash covers \"半透明_input\" carry no {D}"},
+        {"no buttons", kLever, [](R& r) { r.naming.buttonForm.clear(); }, "no buttons named"},
+        {"no flash covers", kFurther, [](R& r) { r.naming.highlightForm.clear(); }, "no flash covers named"},
+        {"no red cover", kPictures, [](R& r) { r.naming.errorForm.clear(); }, "no red cover named"},
         {"the standard answer without a key", kFurther, [](R& r) { r.key.clear(); }, "no key"},
         {"a wait in a press that cannot be", kPath, [](R& r) { r.press[1].push_back(S::wait(-1)); },
          "press 2 step 10: the wait is negative"},
     });
 }
 
-// A lock with its own right answer needs no key, lid or item zone, and its redraw never runs.
+// A lock with its own right answer needs no key, lid or item zone, and then has nothing to redraw.
 TEST(SequenceKindRowTest, APathWithItsOwnAnswersNeedsNoKeyOrReveal) {
     auto room = std::make_shared<testsupport::EmptyRoom>();
     EXPECT_TRUE(kPath.key.empty() && kPath.lid.empty() && kPath.itemZone.empty());
     EXPECT_TRUE(SequenceLock::problems(kPath).empty());
-    EXPECT_EQ(SequenceLock(kPath, *room).redrawBlock().flag, "");
+    EXPECT_FALSE(SequenceLock(kPath, *room).savesKey());
+    EXPECT_TRUE(SequenceLock(kLever, *room).savesKey());
 }
 
 }  // namespace
