@@ -5,6 +5,7 @@
 #include "framework/env/GameEnv.h"
 #include "framework/net/Util.h"
 #include "platform/Log.h"
+#include "platform/Numbers.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
 #include "platform/Url.h"
@@ -16,13 +17,6 @@ using platform::Log;
 namespace {
 std::string num(float v) { return platform::Screen::formatFloat(v); }
 float towardZero(float v) { return std::trunc(v); }
-int toInt(float v) {
-    const double t = std::trunc(static_cast<double>(v));
-    if (std::isnan(t)) return 0;
-    if (t >= 2147483647.0) return 2147483647;
-    if (t <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int>(t);
-}
 }  // namespace
 
 void WebBannerAttach::setparam(const std::string& k, const std::string& v) {
@@ -102,7 +96,7 @@ void WebBannerAttach::place(bool withMargin) {
     text += "右=" + num(right) + "\n";
     text += "左=" + num(left) + "\n";
     Log::info(text);
-    wv.setMarginWith画面密度(toInt(left), toInt(top), toInt(right), toInt(bottom), 1);
+    wv.setMarginWith画面密度(platform::truncateToInt(left), platform::truncateToInt(top), platform::truncateToInt(right), platform::truncateToInt(bottom), 1);
     // The frame's param is free text: encoded, it cannot break the query or fill another placeholder.
     const Util::Params params{{"OS", GameEnv::OS},
                               {"バージョン", GameEnv::バージョン},

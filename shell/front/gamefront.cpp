@@ -5,6 +5,7 @@
 #include "framework/state/GameStat.h"
 #include "framework/view/TextArea.h"
 #include "platform/Log.h"
+#include "platform/Numbers.h"
 #include "platform/OpenUrl.h"
 #include "platform/Prefs.h"
 #include "shell/front/WholeNumber.h"
@@ -115,7 +116,7 @@ void gamefront::onTapNext(SceneObject&) {
     レクタングル非表示();
     GameEnv::se再生("ok");
     const std::string stage = GameStat::get値("ステージ", "1");
-    const auto n = front_settings::整数として読む(stage);
+    const auto n = platform::parseWholeNumber(stage);
     if (!n) {
         // Only the game writes it, as decimal text; the home and select buttons still lead on.
         Log::warning("ステージが整数ではないので次のステージが分かりません ステージ=" + stage);

@@ -1,10 +1,11 @@
 #include "shell/title/select.h"
 
-#include <charconv>
+#include <optional>
 
 #include "framework/env/GameEnv.h"
 #include "framework/state/GameStat.h"
 #include "platform/Log.h"
+#include "platform/Numbers.h"
 
 using com::zelkora::GameEnv;
 using com::zelkora::adv::GameStat;
@@ -13,13 +14,12 @@ using platform::Log;
 
 int select::最終クリア() const {
     const std::string text = GameStat::get値(記録キー_, "0");
-    int last = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), last);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+    const std::optional<int> last = platform::parseWholeNumber(text);
+    if (!last) {
         Log::warning("クリア記録が整数ではないのでクリアなしとして扱います " + 記録キー_ + "=" + text);
         return 0;
     }
-    return last;
+    return *last;
 }
 
 void select::start() {
