@@ -74,8 +74,9 @@ void WebviewWithEasyMargin::setMarginByRect(const platform::RectLayout& rt, plat
         return;
     }
     const float ratio = 実画面サイズ.x / 設定キャンバスサイズ.x;
-    const platform::Rect& r = place->rect;
-    // The engine's corner order: bottom left, top left, top right, bottom right; canvas points are world points.
+    const platform::Rect r = place->screenRect();
+    // The engine's corner order: bottom left, top left, top right, bottom right; the world of a
+    // screen-space canvas is the screen in pixels.
     platform::Vec3 corners[4] = {{r.x0, r.y0, 0}, {r.x0, r.y1, 0}, {r.x1, r.y1, 0}, {r.x1, r.y0, 0}};
     Log::info("WebviewWithEasyMargin: 実画面width=" + Screen::formatFloat(実画面サイズ.x));
     for (int i = 0; i < 4; ++i) {

@@ -15,6 +15,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SceneFile.h"
+#include "platform/Settings.h"
 #include "platform/Ui.h"
 
 using namespace com::zelkora::adv;
@@ -679,6 +680,52 @@ TEST_F(CanvasSetup, OrderAndOrientationApplyAtCreation) {
         EXPECT_EQ(canvas.designSize(), k.design);
         EXPECT_EQ(canvas.planeDistance, 1);
     }
+}
+
+// The 640-point side fills the screen: portrait matches the width, landscape the height.
+TEST_F(CanvasSetup, TheCanvasScalesWithTheScreenFromItsDesignSize) {
+    struct Case {
+        画面向き orient;
+        Vec2 screen;
+        float scale;
+        Vec2 points;  // the canvas in its own points
+    };
+    const Case cases[] = {
+        {画面向き::縦, {640, 1136}, 1, {640, 1136}},
+        {画面向き::縦, {1080, 1920}, 1.6875f, {640, 1920 / 1.6875f}},
+        {画面向き::縦, {750, 1334}, 750 / 640.0f, {640, 1334 * 640 / 750.0f}},
+        {画面向き::縦, {1136, 640}, 1136 / 640.0f, {640, 640 * 640 / 1136.0f}},
+        {画面向き::横, {1136, 640}, 1, {1136, 640}},
+        {画面向き::横, {1920, 1080}, 1.6875f, {1920 / 1.6875f, 640}},
+        {画面向き::横, {640, 1136}, 1136 / 640.0f, {640 * 640 / 1136.0f, 640}},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(n) + ": " + std::to_string(k.screen.x) + "x" + std::to_string(k.screen.y));
+        platform::Settings::set("screen_width", std::to_string(static_cast<int>(k.screen.x)));
+        platform::Settings::set("screen_height", std::to_string(static_cast<int>(k.screen.y)));
+        Element& e = root->createChild("S" + std::to_string(n++));
+        {
+            platform::AwakeBatch batch;
+            e.addComponent<GameCanvas>().縦横 = k.orient;
+        }
+        const auto* canvas = e.getComponent<platform::Canvas>();
+        EXPECT_FLOAT_EQ(canvas->scaleFactor(), k.scale);
+        EXPECT_FLOAT_EQ(canvas->rect().width(), k.points.x);
+        EXPECT_FLOAT_EQ(canvas->rect().height(), k.points.y);
+        // A full-canvas panel covers the screen exactly, in pixels.
+        Element& panel = e.createChild("panel");
+        panel.addComponent<RectLayout>().stretch();
+        const auto place = platform::placementOf(panel);
+        ASSERT_TRUE(place);
+        EXPECT_FLOAT_EQ(place->screenRect().width(), k.screen.x);
+        EXPECT_FLOAT_EQ(place->screenRect().height(), k.screen.y);
+    }
+    platform::Settings::clearOverrides();
+    // No usable screen: design points are pixels.
+    platform::Canvas plain;
+    EXPECT_EQ(plain.scaleFactorFor({0, 1136}), 1);
+    EXPECT_EQ(plain.rectFor({640, -1}).height(), 1136);
 }
 
 TEST(CanvasOrientation, BothClassesNameTheSameEnumeration) {

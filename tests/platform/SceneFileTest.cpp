@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/Resources.h"
 #include "platform/SceneFile.h"
+#include "platform/Settings.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -48,6 +49,7 @@ protected:
         (void)registered;
     }
     void TearDown() override {
+        Settings::clearOverrides();
         Paths::setAssetsFolder({});
         Resources::reload();
     }
@@ -68,6 +70,9 @@ protected:
 };
 
 TEST_F(SceneFileTest, RoomFileBuildsHierarchyComponentsGeometryAndColours) {
+    // The room's canvas is landscape: on a landscape screen of the design size its points are pixels.
+    Settings::set("screen_width", "1136");
+    Settings::set("screen_height", "640");
     SceneFile::buildFile(scene, kScenes / "room.xml");
 
     EXPECT_EQ(names(scene.roots()), (std::vector<std::string>{"Canvas", "Plain"}));
