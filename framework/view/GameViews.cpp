@@ -1,5 +1,6 @@
 #include "framework/view/GameViews.h"
 
+#include "framework/scene/FindActive.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Ui.h"
@@ -7,9 +8,7 @@
 namespace com::zelkora::adv {
 
 GameViews* GameViews::Find(const std::string& objname) {
-    auto* engine = platform::Engine::tryCurrent();
-    platform::Element* e = engine ? engine->findActive(objname) : nullptr;
-    return e ? e->getComponent<GameViews>() : nullptr;
+    return findActiveComponent<GameViews>(objname);
 }
 
 void GameViews::awake() {

@@ -27,9 +27,7 @@ namespace {
 void registerViewTypes() {
     using platform::SceneFile;
     // Once only: later registrations may refine these tags, and a second call must not undo them.
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (!platform::SceneFile::firstRegistration("views")) return;
     SceneFile::registerComponent("GameView", [](platform::Element& e, platform::Attrs& a) {
         auto& v = e.getOrAddComponent<GameView>();
         v.管理Views名 = a.str("管理Views名", v.管理Views名);

@@ -45,9 +45,7 @@ void registerStageShellTypes() {
     using platform::Attrs;
     using platform::Element;
     using platform::SceneFile;
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (!platform::SceneFile::firstRegistration("shell stage")) return;
 
     SceneFile::registerComponent("boot", [](Element& e, Attrs& a) {
         auto& b = e.getOrAddComponent<boot>();

@@ -21,9 +21,7 @@ void registerTitle(const char* type) {
 
 void registerTitleShellTypes() {
     using platform::SceneFile;
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (!platform::SceneFile::firstRegistration("shell title")) return;
     registerTitle<title>("title");
     registerTitle<title2>("title2");
     // "select" is also the C library's function: the class needs its tag here.

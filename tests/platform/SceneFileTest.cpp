@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,24 @@ TEST_F(SceneFileTest, BuildListNumbersScenesInOrder) {
 
     Paths::setAssetsFolder({});
     EXPECT_NO_THROW(SceneFile::readBuildList(SceneFile::fileOf("build")));  // the shipped list stays readable
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SceneFileRegistration, AGroupRegistersOnceEvenWhenItCallsItselfBack) {
+    int runs = 0;
+    std::function<void()> group = [&] {
+        if (!SceneFile::firstRegistration("test group")) return;
+        ++runs;
+        group();  // a group that calls one that calls it back
+    };
+    group();
+    group();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(SceneFile::firstRegistration("another test group"));
+    EXPECT_FALSE(SceneFile::firstRegistration("another test group"));
 }
 
 }  // namespace
