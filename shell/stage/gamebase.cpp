@@ -6,10 +6,10 @@
 #include "ads/Ad.h"
 #include "framework/env/GameEnv.h"
 #include "framework/items/ItemBox.h"
+#include "framework/net/Report.h"
 #include "framework/net/Util.h"
 #include "framework/state/GameStat.h"
 #include "platform/Engine.h"
-#include "platform/Http.h"
 #include "platform/Log.h"
 #include "platform/Numbers.h"
 #include "platform/Prefs.h"
@@ -299,17 +299,13 @@ void gamebase::クリア記録() {
 platform::Sequence gamebase::クリア通知(std::string シーン番号) {
     const std::string url = Util::replaceUrl(platform::Settings::get("server") + kClearReport, 通知パラメータ(シーン番号));
     Log::info("urlllll=" + url);
-    auto request = platform::HttpRequest::get(url);
-    co_await request->wait();
-    if (!request->done()) Log::info("cannt load confstring");
+    co_await com::zelkora::sendReport(url);
 }
 
 platform::Sequence gamebase::クリア状態通知(std::string stage) {
     const std::string url = Util::replaceUrl(platform::Settings::get("server") + kClearReport, 通知パラメータ(stage));
     Log::info(url);
-    auto request = platform::HttpRequest::get(url);
-    co_await request->wait();
-    if (!request->done()) Log::info("cannt load confstring");
+    co_await com::zelkora::sendReport(url);
 }
 
 void gamebase::ジョイント表示() {

@@ -412,6 +412,7 @@ TEST_F(GameBaseTest, AClearRaisesTheLastClearOnlyUpwardAndIsAlwaysReported) {
     }
     EXPECT_EQ(engine.runningSequencesOf(base()->element()), 0u);
     EXPECT_EQ(GameStat::get値("最終クリア", ""), "2");
+    EXPECT_TRUE(Log::has(LogLevel::Info, "cannt load confstring")) << "a report that got no reply says so";
 }
 
 // Each end screen records the clear (the all-clear only after it shows), hides both footers and
