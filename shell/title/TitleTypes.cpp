@@ -1,7 +1,6 @@
 #include "shell/title/TitleTypes.h"
 
 #include "platform/SceneFile.h"
-#include "shell/dialogue/kyakuhonManager.h"
 #include "shell/title/select.h"
 #include "shell/title/select2.h"
 #include "shell/title/title.h"
@@ -30,8 +29,5 @@ void registerTitleShellTypes() {
     });
     SceneFile::registerComponent("select2", [](platform::Element& e, platform::Attrs&) {
         e.getOrAddComponent<select2>();
-    });
-    SceneFile::registerComponent("kyakuhonManager", [](platform::Element& e, platform::Attrs&) {
-        e.getOrAddComponent<kyakuhonManager>();
     });
 }
