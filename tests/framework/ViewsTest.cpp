@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "framework/view/GameView.h"
 #include "framework/view/GameViews.h"
 #include "framework/view/GameViewsForFront.h"
+#include "framework/view/SharedByViews.h"
 #include "framework/view/TextArea.h"
 #include "framework/view/ViewTypes.h"
 #include "platform/Engine.h"
@@ -732,6 +734,44 @@ TEST(CanvasOrientation, BothClassesNameTheSameEnumeration) {
     static_assert(std::is_same_v<GameView::画面向き, GameCanvas::画面向き>);
     EXPECT_EQ(static_cast<int>(GameView::画面向き::縦), 0);
     EXPECT_EQ(static_cast<int>(GameCanvas::画面向き::横), 1);
+}
+
+// ---------------------------------------------------------------- a panel of several views
+
+using SharedPanel = ViewsFixture;
+
+TEST_F(SharedPanel, ComesOnTheCanvasWithEachOfItsViewsAtTheSwitchItself) {
+    auto& mgr = makeManager<GameViewsForFront>("UIViews", {"menu", "clear", "hints"});
+    {
+        platform::AwakeBatch batch;
+        Element& panel = mgr.element().createChild("shared");
+        panel.addComponent<RectLayout>().anchoredPosition = {2000, 0};
+        panel.addComponent<SharedByViews>().views = {"menu", "clear"};
+    }
+    // The game's own callback, which stays the game's, already finds the panel in place.
+    std::vector<Vec2> seenByOnShow;
+    mgr.onShow = [&](const std::string&) { seenByOnShow.push_back(posOf("shared")); };
+    struct Case {
+        std::function<void()> act;
+        Vec2 at;
+    };
+    const Case cases[] = {
+        {[&] { mgr.show("menu"); }, {0, 0}},
+        {[&] { mgr.show("hints"); }, {2000, 0}},
+        {[&] { mgr.showTop("clear"); }, {0, 0}},
+        {[&] { mgr.hide(); }, {2000, 0}},
+        {[&] { mgr.show("clear"); }, {0, 0}},
+        {[&] { mgr.hide_force(); }, {2000, 0}},
+    };
+    EXPECT_EQ(posOf("shared"), (Vec2{2000, 0}));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n++);
+        c.act();  // no frame in between: the panel moves with the switch
+        EXPECT_EQ(posOf("shared"), c.at);
+    }
+    ASSERT_GE(seenByOnShow.size(), 1u);
+    EXPECT_EQ(seenByOnShow.front(), (Vec2{0, 0}));
 }
 
 // ---------------------------------------------------------------- TextArea
