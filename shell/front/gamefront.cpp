@@ -8,6 +8,7 @@
 #include "platform/Numbers.h"
 #include "platform/OpenUrl.h"
 #include "platform/Prefs.h"
+#include "shell/Sounds.h"
 #include "shell/front/WholeNumber.h"
 #include "shell/hint/gamefront_hint.h"
 
@@ -84,7 +85,7 @@ void gamefront::レクタングル非表示() {
 
 void gamefront::onTap閉じるボタンinメニュー(SceneObject&) {
     Log::info("1");
-    GameEnv::se再生("cancel");
+    GameEnv::se再生(shell_sound::cancel);
     if (UIViews) UIViews->hide();
     if (onゲーム画面復帰) onゲーム画面復帰();
 }
@@ -102,19 +103,19 @@ platform::Sequence gamefront::onTapジョイント表示(SceneObject&) {
 
 void gamefront::onTapホームボタン(SceneObject&) {
     レクタングル非表示();
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     GameEnv::シーン移動("title");
 }
 
 void gamefront::onTapSelectボタン(SceneObject&) {
     レクタングル非表示();
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     GameEnv::シーン追加("select");
 }
 
 void gamefront::onTapNext(SceneObject&) {
     レクタングル非表示();
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     const std::string stage = GameStat::get値("ステージ", "1");
     const auto n = platform::parseWholeNumber(stage);
     if (!n) {
@@ -127,18 +128,18 @@ void gamefront::onTapNext(SceneObject&) {
 
 void gamefront::onTapリトライ(SceneObject&) {
     レクタングル非表示();
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     GameEnv::シーン移動("st" + GameStat::get値("ステージ", "1"));
 }
 
 void gamefront::onTapリトライ_2(SceneObject&) {
     レクタングル非表示();
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     GameEnv::シーン移動("st1");
 }
 
 void gamefront::onTapバグ報告(SceneObject&) {
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     const std::string address = platform::Prefs::getString("バグ報告アドレス", "");
     // The address is the server's text: anything more than one plain address could write the mail for us.
     if (!platform::OpenUrl::isPlainMailAddress(address)) {
@@ -149,7 +150,7 @@ void gamefront::onTapバグ報告(SceneObject&) {
 }
 
 void gamefront::onTapレビューボタン(SceneObject&) {
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     const std::string url = platform::Prefs::getString("レビューURL", デフォルトレビューURL);
     if (!platform::OpenUrl::isWebAddress(url)) {
         Log::warning("http/https以外のURLは開きません url=" + url);
@@ -176,6 +177,6 @@ platform::Sequence gamefront::playhowto表示() {
 }
 
 void gamefront::onTaphowto閉じるボタン(SceneObject&) {
-    GameEnv::se再生("cancel");
+    GameEnv::se再生(shell_sound::cancel);
     show("メニューview");
 }

@@ -14,6 +14,7 @@
 #include "platform/Numbers.h"
 #include "platform/Prefs.h"
 #include "platform/Settings.h"
+#include "shell/Sounds.h"
 #include "shell/front/WholeNumber.h"
 
 using com::zelkora::GameEnv;
@@ -242,18 +243,18 @@ void gamebase::ゲーム画面復帰() { フッター表示(); }
 // ---------------------------------------------------------------- shell buttons
 
 void gamebase::onTapHELPボタン(SceneObject&) {
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     フッターヘッダー非表示();
     if (gamefront* f = front.get()) f->startSequence(f->playメニュー画面表示());
 }
 
 void gamebase::onTapアイテム右ボタン(SceneObject&) {
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     if (manyItemBox* ib = itembox.get()) ib->アイテム右スライド();
 }
 
 void gamebase::onTapアイテム左ボタン(SceneObject&) {
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     if (manyItemBox* ib = itembox.get()) ib->アイテム左スライド();
 }
 
@@ -327,7 +328,7 @@ void gamebase::オールクリア表示() {
 }
 
 void gamebase::クリア表示() {
-    GameEnv::se再生("clear");
+    GameEnv::se再生(shell_sound::clear);
     クリア記録();
     setActive("クリアボタン", true);
 }
@@ -382,11 +383,11 @@ platform::Sequence gamebase::タイプライター() {
 }
 
 void gamebase::onTapセリフ送りボタン(SceneObject&) {
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     セリフ表示();
 }
 
 void gamebase::onTapセリフ閉じるボタン(SceneObject&) {
-    GameEnv::se再生("cancel");
+    GameEnv::se再生(shell_sound::cancel);
     セリフ閉じる();
 }

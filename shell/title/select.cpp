@@ -6,6 +6,7 @@
 #include "framework/state/GameStat.h"
 #include "platform/Log.h"
 #include "platform/Numbers.h"
+#include "shell/Sounds.h"
 
 using com::zelkora::GameEnv;
 using com::zelkora::adv::GameStat;
@@ -40,11 +41,11 @@ void select::start() {
 }
 
 void select::onTapst(SceneObject&, const std::string& stnum) {
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     GameEnv::シーン移動("st" + stnum);
 }
 
 void select::onTap戻る(SceneObject&) {
     GameEnv::シーン削除("select");
-    GameEnv::se再生("cancel");
+    GameEnv::se再生(shell_sound::cancel);
 }
