@@ -16,7 +16,6 @@ using platform::Log;
 
 namespace {
 std::string num(float v) { return platform::Screen::formatFloat(v); }
-float towardZero(float v) { return std::trunc(v); }
 }  // namespace
 
 void WebBannerAttach::setparam(const std::string& k, const std::string& v) {
@@ -56,9 +55,9 @@ void WebBannerAttach::place(bool withMargin) {
     float top = 0, bottom = 0, mt = 0, mb = 0;
     if (!withMargin) {
         if (アンカー == "top") {
-            bottom = H - towardZero(bh);
+            bottom = H - std::trunc(bh);
         } else if (アンカー == "bottom") {
-            top = H - towardZero(bh);
+            top = H - std::trunc(bh);
         } else {
             top = bottom = (H - bh) / 2;
         }
@@ -67,10 +66,10 @@ void WebBannerAttach::place(bool withMargin) {
         mb = ratio * static_cast<float>(マージンbottom);
         if (アンカー == "top") {
             top = mt;
-            bottom = H - towardZero(bh) - mt;
+            bottom = H - std::trunc(bh) - mt;
         } else if (アンカー == "bottom") {
             bottom = mb;
-            top = H - towardZero(bh) - mb;
+            top = H - std::trunc(bh) - mb;
         } else {
             const float g = (H - bh) / 2;
             top = g + mt - mb;
