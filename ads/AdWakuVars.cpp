@@ -1,12 +1,12 @@
 #include "ads/AdWakuVars.h"
 
-#include <cctype>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
+#include <optional>
 #include <random>
 
 #include "ads/Secret.h"
+#include "platform/Numbers.h"
 
 namespace com::zelkora::ad {
 
@@ -14,25 +14,10 @@ std::function<int()> 枠情報::抽選の乱数;
 
 namespace {
 
-// A decimal integer as the server writes it: optional blanks, an optional sign, digits.
 bool readInt(std::string_view text, int& out) {
-    size_t i = 0, n = text.size();
-    auto blank = [&](size_t k) { return std::isspace(static_cast<unsigned char>(text[k])) != 0; };
-    while (i < n && blank(i)) ++i;
-    while (n > i && blank(n - 1)) --n;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == n) return false;
-    long long v = 0;
-    for (; i < n; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        v = v * 10 + (text[i] - '0');
-        if (v > static_cast<long long>(INT_MAX) + 1) return false;
-    }
-    if (negative) v = -v;
-    if (v < INT_MIN || v > INT_MAX) return false;
-    out = static_cast<int>(v);
-    return true;
+    const std::optional<int> v = platform::parseWholeNumber(text);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 int drawNumber() {

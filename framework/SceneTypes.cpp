@@ -12,9 +12,7 @@ namespace com::zelkora::adv {
 void registerSceneTypes() {
     using platform::ElementDefaults;
     using platform::SceneFile;
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (!platform::SceneFile::firstRegistration("framework")) return;
 
     SceneFile::registerComponent("SceneObject", [](platform::Element& e, platform::Attrs&) {
         e.getOrAddComponent<SceneObject>();

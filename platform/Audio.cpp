@@ -55,16 +55,22 @@ void AudioPlayer::onDestroy() {
 void AudioPlayer::registerSceneType() {
     SceneFile::registerComponent("AudioPlayer", [](Element& e, Attrs& a) {
         auto& p = e.getOrAddComponent<AudioPlayer>();
-        const std::string list = a.str("items");
-        size_t from = 0;
-        while (from <= list.size()) {
-            size_t comma = list.find(',', from);
-            if (comma == std::string::npos) comma = list.size();
-            std::string item = trim(list.substr(from, comma - from));
-            if (!item.empty() && !p.hasItem(item)) p.items.push_back(item);
-            from = comma + 1;
-        }
+        for (auto& item : parseItems(a.str("items")))
+            if (!p.hasItem(item)) p.items.push_back(item);
     });
+}
+
+std::vector<std::string> AudioPlayer::parseItems(const std::string& list) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    while (from <= list.size()) {
+        size_t comma = list.find(',', from);
+        if (comma == std::string::npos) comma = list.size();
+        std::string item = trim(list.substr(from, comma - from));
+        if (!item.empty() && std::find(out.begin(), out.end(), item) == out.end()) out.push_back(item);
+        from = comma + 1;
+    }
+    return out;
 }
 
 AudioPlayer* Audio::player() { return current().get(); }

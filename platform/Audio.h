@@ -39,6 +39,8 @@ public:
 
     // Scene files: <e name="AudioController" c="AudioPlayer" items="push,get,bgm"/>.
     static void registerSceneType();
+    // The names of such a list, trimmed, each once, in order.
+    static std::vector<std::string> parseItems(const std::string& list);
 
 private:
     void record(AudioCall call);

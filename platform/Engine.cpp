@@ -481,8 +481,8 @@ void collectDrawn(Element& e, std::optional<Placement> place, Vec2 space, int sc
     if (!e.activeSelf()) return;
     if (auto* c = e.getComponent<Canvas>()) {
         if (!place) {
-            place = Placement{c, c->rect()};
-            space = c->designSize();
+            place = Placement{c, c->rect(), c->scaleFactor()};
+            space = {place->rect.width(), place->rect.height()};
         } else {
             place->canvas = c;  // a nested canvas lies in its parent's space, as placementOf has it
             if (auto* r = e.getComponent<RectLayout>()) place->rect = r->rectIn(place->rect);

@@ -23,7 +23,7 @@ struct HitResult {
     Button* button = nullptr;    // nearest enabled button at or above it
 };
 
-// A drawn graphic where it lies: canvas points, y up, and the design size of its outermost canvas.
+// A drawn graphic where it lies: canvas points, y up, and the size in points of its outermost canvas.
 struct DrawnGraphic {
     Graphic* graphic = nullptr;
     Canvas* canvas = nullptr;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -674,6 +675,13 @@ pugi::xml_node parse(pugi::xml_document& doc, std::string_view xml, const Source
 void SceneFile::registerComponent(const std::string& type, ComponentFactory factory) {
     Registry& r = registry();
     r.components[type] = std::move(factory);
+}
+
+bool SceneFile::firstRegistration(std::string_view group) {
+    static std::set<std::string, std::less<>> done;
+    if (done.contains(group)) return false;
+    done.emplace(group);
+    return true;
 }
 
 bool SceneFile::hasComponent(const std::string& type) {

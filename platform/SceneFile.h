@@ -76,6 +76,10 @@ public:
     // in the order they were first registered; registering a pattern again replaces its defaults.
     static void registerRole(const std::string& namePattern, ElementDefaults defaults);
     static bool nameMatches(std::string_view name, std::string_view pattern);
+    // True the first time a group of registrations is named in this process, false after: a
+    // group registers once, so a later refinement of its tags is never undone, and a group may
+    // call another that calls it back.
+    static bool firstRegistration(std::string_view group);
 
     // Builds the file's elements into the scene: every component is constructed before any
     // creation hook runs. Throws SceneFileError; the scene is left as it was on failure.

@@ -92,6 +92,14 @@ inline NextFrame nextFrame() { return {}; }
 inline EndOfFrame endOfFrame() { return {}; }
 inline WaitUntil waitUntil(std::function<bool()> c) { return {std::move(c)}; }
 
+// Runs `inner` to its end while holding `keep`. A coroutine lambda's captures live in its
+// closure, not in the sequence it made: whoever started the sequence may drop the closure (a
+// rebind, a replaced callback) while the sequence still runs.
+template <class T>
+Sequence keepingAlive([[maybe_unused]] std::shared_ptr<T> keep, Sequence inner) {
+    co_await std::move(inner);
+}
+
 // A running sequence seen from outside: done once it ended, failed or died with its owner.
 class SequenceHandle {
 public:

@@ -1,8 +1,10 @@
 #include "platform/Ui.h"
 
+#include <cmath>
 #include <exception>
 
 #include "platform/Log.h"
+#include "platform/Screen.h"
 
 namespace platform {
 
@@ -30,6 +32,24 @@ std::shared_ptr<Component> RectLayout::clone() const {
 }
 
 std::shared_ptr<Component> Camera::clone() const { return std::make_shared<Camera>(); }
+
+Vec2 Canvas::screenSize() { return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}; }
+
+namespace {
+bool usable(Vec2 screen) { return screen.x > 0 && screen.y > 0 && std::isfinite(screen.x) && std::isfinite(screen.y); }
+}  // namespace
+
+float Canvas::scaleFactorFor(Vec2 screen) const {
+    if (!usable(screen)) return 1;
+    return (orientation == Orientation::Portrait ? screen.x : screen.y) / kDesignShort;
+}
+
+Rect Canvas::rectFor(Vec2 screen) const {
+    if (!usable(screen)) return {0, 0, designSize().x, designSize().y};
+    // The matched side stays exactly 640 points; only the other one follows the screen.
+    if (orientation == Orientation::Portrait) return {0, 0, kDesignShort, kDesignShort * screen.y / screen.x};
+    return {0, 0, kDesignShort * screen.x / screen.y, kDesignShort};
+}
 
 std::shared_ptr<Component> Canvas::clone() const {
     auto c = std::make_shared<Canvas>();
@@ -105,7 +125,7 @@ std::optional<Placement> placementOf(const Element& e) {
         const Element* el = *it;
         if (auto* c = el->getComponent<Canvas>()) {
             if (!place) {
-                place = Placement{c, c->rect()};
+                place = Placement{c, c->rect(), c->scaleFactor()};
                 continue;
             }
             place->canvas = c;  // a nested canvas keeps its parent's space

@@ -66,7 +66,14 @@ public:
         return orientation == Orientation::Portrait ? Vec2{kDesignShort, kDesignLong}
                                                     : Vec2{kDesignLong, kDesignShort};
     }
-    Rect rect() const { return {0, 0, designSize().x, designSize().y}; }
+    // Scaled with the screen from the design size so that its 640-point side fills the screen:
+    // a portrait canvas matches the screen's width, a landscape one its height. The other side
+    // follows the screen's shape. Without a usable screen size, canvas points are pixels.
+    float scaleFactor() const { return scaleFactorFor(screenSize()); }  // screen pixels per canvas point
+    float scaleFactorFor(Vec2 screen) const;
+    Rect rect() const { return rectFor(screenSize()); }  // the canvas in its own points
+    Rect rectFor(Vec2 screen) const;
+    static Vec2 screenSize();  // the device screen in pixels
     std::shared_ptr<Component> clone() const override;
 };
 
@@ -125,6 +132,9 @@ private:
 struct Placement {
     Canvas* canvas = nullptr;
     Rect rect;
+    float scale = 1;  // screen pixels per point, from the outermost canvas
+    // The rectangle on the screen in pixels, y up from the bottom edge: the world of a screen-space canvas.
+    Rect screenRect() const { return {rect.x0 * scale, rect.y0 * scale, rect.x1 * scale, rect.y1 * scale}; }
 };
 std::optional<Placement> placementOf(const Element& e);
 

@@ -2,14 +2,13 @@
 
 #include "ads/Ad.h"
 #include "framework/SceneTypes.h"
+#include "platform/SceneFile.h"
 #include "shell/front/FrontTypes.h"
 #include "shell/stage/StageTypes.h"
 #include "shell/title/TitleTypes.h"
 
 void registerShellTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (!platform::SceneFile::firstRegistration("shell")) return;
     com::zelkora::adv::registerSceneTypes();
     com::zelkora::ad::install();
     registerStageShellTypes();

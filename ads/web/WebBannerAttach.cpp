@@ -5,6 +5,7 @@
 #include "framework/env/GameEnv.h"
 #include "framework/net/Util.h"
 #include "platform/Log.h"
+#include "platform/Numbers.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
 #include "platform/Url.h"
@@ -15,14 +16,6 @@ using platform::Log;
 
 namespace {
 std::string num(float v) { return platform::Screen::formatFloat(v); }
-float towardZero(float v) { return std::trunc(v); }
-int toInt(float v) {
-    const double t = std::trunc(static_cast<double>(v));
-    if (std::isnan(t)) return 0;
-    if (t >= 2147483647.0) return 2147483647;
-    if (t <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int>(t);
-}
 }  // namespace
 
 void WebBannerAttach::setparam(const std::string& k, const std::string& v) {
@@ -62,9 +55,9 @@ void WebBannerAttach::place(bool withMargin) {
     float top = 0, bottom = 0, mt = 0, mb = 0;
     if (!withMargin) {
         if (アンカー == "top") {
-            bottom = H - towardZero(bh);
+            bottom = H - std::trunc(bh);
         } else if (アンカー == "bottom") {
-            top = H - towardZero(bh);
+            top = H - std::trunc(bh);
         } else {
             top = bottom = (H - bh) / 2;
         }
@@ -73,10 +66,10 @@ void WebBannerAttach::place(bool withMargin) {
         mb = ratio * static_cast<float>(マージンbottom);
         if (アンカー == "top") {
             top = mt;
-            bottom = H - towardZero(bh) - mt;
+            bottom = H - std::trunc(bh) - mt;
         } else if (アンカー == "bottom") {
             bottom = mb;
-            top = H - towardZero(bh) - mb;
+            top = H - std::trunc(bh) - mb;
         } else {
             const float g = (H - bh) / 2;
             top = g + mt - mb;
@@ -102,7 +95,7 @@ void WebBannerAttach::place(bool withMargin) {
     text += "右=" + num(right) + "\n";
     text += "左=" + num(left) + "\n";
     Log::info(text);
-    wv.setMarginWith画面密度(toInt(left), toInt(top), toInt(right), toInt(bottom), 1);
+    wv.setMarginWith画面密度(platform::truncateToInt(left), platform::truncateToInt(top), platform::truncateToInt(right), platform::truncateToInt(bottom), 1);
     // The frame's param is free text: encoded, it cannot break the query or fill another placeholder.
     const Util::Params params{{"OS", GameEnv::OS},
                               {"バージョン", GameEnv::バージョン},

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Log.h"
+#include "platform/Numbers.h"
 #include "platform/Screen.h"
 
 namespace com::zelkora {
@@ -12,15 +13,6 @@ using platform::Log;
 using platform::Screen;
 
 namespace {
-
-// Toward zero, held inside int so a wild rectangle cannot overflow.
-int towardZero(float v) {
-    if (std::isnan(v)) return 0;
-    const double t = std::trunc(static_cast<double>(v));
-    if (t >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (t <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(t);
-}
 
 int minus(int a, int b) {
     const long long d = static_cast<long long>(a) - b;
@@ -82,8 +74,9 @@ void WebviewWithEasyMargin::setMarginByRect(const platform::RectLayout& rt, plat
         return;
     }
     const float ratio = 実画面サイズ.x / 設定キャンバスサイズ.x;
-    const platform::Rect& r = place->rect;
-    // The engine's corner order: bottom left, top left, top right, bottom right; canvas points are world points.
+    const platform::Rect r = place->screenRect();
+    // The engine's corner order: bottom left, top left, top right, bottom right; the world of a
+    // screen-space canvas is the screen in pixels.
     platform::Vec3 corners[4] = {{r.x0, r.y0, 0}, {r.x0, r.y1, 0}, {r.x1, r.y1, 0}, {r.x1, r.y0, 0}};
     Log::info("WebviewWithEasyMargin: 実画面width=" + Screen::formatFloat(実画面サイズ.x));
     for (int i = 0; i < 4; ++i) {
@@ -92,10 +85,10 @@ void WebviewWithEasyMargin::setMarginByRect(const platform::RectLayout& rt, plat
         Log::info("WebviewWithEasyMargin: corner" + std::to_string(i) + "=" + vecText(before) + "->" +
                   vecText(corners[i]));
     }
-    const int l = towardZero(corners[0].x);
-    const int b = towardZero(corners[0].y);
-    const int rr = minus(towardZero(実画面サイズ.x), towardZero(corners[2].x));
-    const int t = minus(towardZero(実画面サイズ.y), towardZero(corners[2].y));
+    const int l = platform::truncateToInt(corners[0].x);
+    const int b = platform::truncateToInt(corners[0].y);
+    const int rr = minus(platform::truncateToInt(実画面サイズ.x), platform::truncateToInt(corners[2].x));
+    const int t = minus(platform::truncateToInt(実画面サイズ.y), platform::truncateToInt(corners[2].y));
     Log::info("WebviewWithEasyMargin: l:" + std::to_string(l) + "/t:" + std::to_string(t) + "/r:" +
               std::to_string(rr) + "/b:" + std::to_string(b));
     setMargin(l, t, rr, b);

@@ -1,5 +1,6 @@
 #include "framework/anim/GameAnimatorBridge.h"
 
+#include "framework/scene/FindActive.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -96,9 +97,7 @@ platform::Sequence GameAnimatorBridge::実行(std::shared_ptr<Animation情報> i
 }
 
 GameAnimatorBridge* GameAnimatorBridge::Find(const std::string& objname) {
-    platform::Engine* engine = platform::Engine::tryCurrent();
-    platform::Element* e = engine ? engine->findActive(objname) : nullptr;
-    return e ? e->getComponent<GameAnimatorBridge>() : nullptr;
+    return findActiveComponent<GameAnimatorBridge>(objname);
 }
 
 std::string GameAnimatorBridge::ToString() const {

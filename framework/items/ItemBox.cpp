@@ -1,5 +1,6 @@
 #include "framework/items/ItemBox.h"
 
+#include "framework/scene/FindActive.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -7,14 +8,6 @@
 namespace com::zelkora::adv::ui {
 
 using platform::Log;
-
-namespace {
-// Keeps the caller's function (and whatever its lambda captured) alive while its sequence runs,
-// even if the kicker is replaced meanwhile.
-platform::Sequence holding([[maybe_unused]] std::shared_ptr<ItemBox::CoroutineKicker> keep, platform::Sequence inner) {
-    co_await std::move(inner);
-}
-}  // namespace
 
 void ItemBox::awake() {
     if (!boxCells.empty()) return;
@@ -116,14 +109,12 @@ void ItemBox::全選択解除() {
 ItemBox::Kicker ItemBox::startsOnSelf(CoroutineKicker f) {
     auto fn = std::make_shared<CoroutineKicker>(std::move(f));
     return [this, fn](const std::string& name) {
-        if (*fn) startSequence(holding(fn, (*fn)(name)));
+        if (*fn) startSequence(platform::keepingAlive(fn, (*fn)(name)));
     };
 }
 
 ItemBox* ItemBox::Find(const std::string& objname) {
-    platform::Engine* engine = platform::Engine::tryCurrent();
-    platform::Element* e = engine ? engine->findActive(objname) : nullptr;
-    return e ? e->getComponent<ItemBox>() : nullptr;
+    return findActiveComponent<ItemBox>(objname);
 }
 
 }  // namespace com::zelkora::adv::ui

@@ -85,9 +85,7 @@ void registerItemTypes() {
     using platform::Attrs;
     using platform::Element;
     using platform::SceneFile;
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (!platform::SceneFile::firstRegistration("items")) return;
 
     SceneFile::registerComponent("ItemBox", [](Element& e, Attrs&) { e.getOrAddComponent<ui::ItemBox>(); });
     SceneFile::registerComponent("ItemBoxCell", [](Element& e, Attrs&) { e.getOrAddComponent<ui::ItemBoxCell>(); });

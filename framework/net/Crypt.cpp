@@ -1,13 +1,13 @@
 #include "framework/net/Crypt.h"
 
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/Base64.h"
 #include "platform/Log.h"
+#include "platform/Numbers.h"
 #include "platform/Prefs.h"
 #include "platform/Settings.h"
 
@@ -130,15 +130,8 @@ std::string cipherSetting(const char* name) {
 }
 
 int parseDecimal(const std::string& key, const std::string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
-    if (b < e && text[b] == '+') ++b;
-    int value = 0;
-    auto [p, ec] = std::from_chars(text.data() + b, text.data() + e, value);
-    if (b == e || ec != std::errc() || p != text.data() + e)
-        throw std::runtime_error("Crypt: the value of \"" + key + "\" is not a decimal integer");
-    return value;
+    if (auto v = platform::parseWholeNumber(text)) return *v;
+    throw std::runtime_error("Crypt: the value of \"" + key + "\" is not a decimal integer");
 }
 
 }  // namespace

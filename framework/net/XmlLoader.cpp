@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "framework/net/Crypt.h"
+#include "framework/net/Report.h"
 #include "platform/Http.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
@@ -42,7 +43,8 @@ platform::Sequence XmlLoader::LoadingXml(std::string url, std::function<void(pug
         platform::Log::warning(url + " の読込中にローダーが消えました");
         co_return;
     }
-    if (!request->done()) {
+    // No reply at all is told apart from a bad one: nothing came to decipher.
+    if (noReply(*request)) {
         platform::Log::info("cannt load confstring");
         if (onError) onError();
         co_return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/scene/FindActive.h"
 #include "platform/Resources.h"
 
 namespace com::zelkora::adv {
@@ -29,9 +30,7 @@ SceneObject* SceneObject::Find(const std::string& objname) {
             cacheSceanObject.erase(it);
         }
     }
-    Engine* engine = Engine::tryCurrent();
-    platform::Element* e = engine ? engine->findActive(objname) : nullptr;
-    SceneObject* so = e ? e->getComponent<SceneObject>() : nullptr;
+    SceneObject* so = findActiveComponent<SceneObject>(objname);
     if (!so) {
         if (g_recordMisses) misses().insert(objname);
         return nullptr;

@@ -68,17 +68,17 @@ public:
     template <class F>
     void onClickCoroutine(F handler) {
         auto h = std::make_shared<F>(std::move(handler));
-        bind([this, h] { startOnSelf(holding(h, (*h)(*this))); });
+        bind([this, h] { startOnSelf(platform::keepingAlive(h, (*h)(*this))); });
     }
     template <class F, class P1>
     void onClickCoroutine(F handler, P1 p1) {
         auto h = std::make_shared<F>(std::move(handler));
-        bind([this, h, p1] { startOnSelf(holding(h, (*h)(*this, p1))); });
+        bind([this, h, p1] { startOnSelf(platform::keepingAlive(h, (*h)(*this, p1))); });
     }
     template <class F, class P1, class P2>
     void onClickCoroutine(F handler, P1 p1, P2 p2) {
         auto h = std::make_shared<F>(std::move(handler));
-        bind([this, h, p1, p2] { startOnSelf(holding(h, (*h)(*this, p1, p2))); });
+        bind([this, h, p1, p2] { startOnSelf(platform::keepingAlive(h, (*h)(*this, p1, p2))); });
     }
     const Listener& getOnClick() const { return onclickproc; }
 
@@ -113,10 +113,6 @@ public:
 private:
     void bind(Listener l);
     void startOnSelf(platform::Sequence s);
-    template <class Keep>
-    static platform::Sequence holding([[maybe_unused]] std::shared_ptr<Keep> keep, platform::Sequence inner) {
-        co_await std::move(inner);
-    }
 };
 
 }  // namespace com::zelkora::adv

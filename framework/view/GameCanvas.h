@@ -5,7 +5,8 @@
 
 namespace com::zelkora::adv {
 
-// Set-up of one canvas of the game: sorting order, design orientation and the environment's camera.
+// Set-up of one canvas of the game: sorting order, design orientation (which the canvas scales
+// with the screen by) and the environment's camera.
 class GameCanvas : public platform::Component {
 public:
     using 画面向き = adv::画面向き;

@@ -1,5 +1,6 @@
 #include "framework/view/GameViews.h"
 
+#include "framework/scene/FindActive.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Ui.h"
@@ -7,9 +8,7 @@
 namespace com::zelkora::adv {
 
 GameViews* GameViews::Find(const std::string& objname) {
-    auto* engine = platform::Engine::tryCurrent();
-    platform::Element* e = engine ? engine->findActive(objname) : nullptr;
-    return e ? e->getComponent<GameViews>() : nullptr;
+    return findActiveComponent<GameViews>(objname);
 }
 
 void GameViews::awake() {
@@ -117,6 +116,7 @@ void GameViews::stepTo(int i) {
 void GameViews::_show() {
     _hide();
     if (auto* v = viewOf(現在のview名)) v->show();
+    tellSwitch();
     if (onShow) {
         // Copies: the callback may replace itself or move the manager on.
         auto cb = onShow;
@@ -127,11 +127,17 @@ void GameViews::_show() {
 
 void GameViews::_hide() {
     if (auto* v = viewOf(前回のview名)) v->hide();
+    tellSwitch();
     if (onHide) {
         auto cb = onHide;
         const std::string name = 前回のview名;
         cb(name);
     }
+}
+
+void GameViews::tellSwitch() {
+    const auto listeners = switchListeners_;  // a listener may add another
+    for (auto& listener : listeners) listener();
 }
 
 void GameViews::set表示中のView名(std::string name) {

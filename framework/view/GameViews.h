@@ -48,6 +48,10 @@ public:
 
     virtual std::string ToString() const;
 
+    // Told right after each view is shown or hidden, before onShow and onHide: for panels that
+    // go with certain views (SharedByViews). Apart from the two callbacks, which the game sets.
+    void addSwitchListener(std::function<void()> listener) { switchListeners_.push_back(std::move(listener)); }
+
 protected:
     void set表示中のView名(std::string name);
     // The registered view of that name, or null (also when its panel is gone).
@@ -55,6 +59,8 @@ protected:
 
 private:
     void stepTo(int i);
+    void tellSwitch();
+    std::vector<std::function<void()>> switchListeners_;
 };
 
 }  // namespace com::zelkora::adv

@@ -1,14 +1,13 @@
 #include "framework/view/GameViewsForFront.h"
 
+#include "framework/scene/FindActive.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
 namespace com::zelkora::adv {
 
 GameViewsForFront* GameViewsForFront::Find(const std::string& objname) {
-    auto* engine = platform::Engine::tryCurrent();
-    platform::Element* e = engine ? engine->findActive(objname) : nullptr;
-    return e ? e->getComponent<GameViewsForFront>() : nullptr;
+    return findActiveComponent<GameViewsForFront>(objname);
 }
 
 void GameViewsForFront::showTop(const std::string& name) {

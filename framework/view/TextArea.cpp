@@ -1,12 +1,11 @@
 #include "framework/view/TextArea.h"
 
+#include "framework/scene/FindActive.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
 TextArea* TextArea::Find(const std::string& objname) {
-    auto* engine = platform::Engine::tryCurrent();
-    platform::Element* e = engine ? engine->findActive(objname) : nullptr;
-    return e ? e->getComponent<TextArea>() : nullptr;
+    return com::zelkora::adv::findActiveComponent<TextArea>(objname);
 }
 
 void TextArea::awake() {

@@ -6,6 +6,7 @@
 #include "framework/view/GameView.h"
 #include "framework/view/GameViews.h"
 #include "framework/view/GameViewsForFront.h"
+#include "framework/view/SharedByViews.h"
 #include "framework/view/TextArea.h"
 #include "platform/SceneFile.h"
 
@@ -27,9 +28,7 @@ namespace {
 void registerViewTypes() {
     using platform::SceneFile;
     // Once only: later registrations may refine these tags, and a second call must not undo them.
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (!platform::SceneFile::firstRegistration("views")) return;
     SceneFile::registerComponent("GameView", [](platform::Element& e, platform::Attrs& a) {
         auto& v = e.getOrAddComponent<GameView>();
         v.管理Views名 = a.str("管理Views名", v.管理Views名);
@@ -50,6 +49,18 @@ void registerViewTypes() {
     });
     SceneFile::registerComponent("TextArea", [](platform::Element& e, platform::Attrs&) {
         e.getOrAddComponent<::TextArea>();
+    });
+    // views="a,b": the names of the views it shows with.
+    SceneFile::registerComponent("SharedByViews", [](platform::Element& e, platform::Attrs& a) {
+        auto& s = e.getOrAddComponent<SharedByViews>();
+        const std::string list = a.str("views");
+        for (size_t from = 0; from <= list.size();) {
+            size_t comma = list.find(',', from);
+            if (comma == std::string::npos) comma = list.size();
+            if (comma > from) s.views.push_back(list.substr(from, comma - from));
+            from = comma + 1;
+        }
+        if (s.views.empty()) a.fail("SharedByViews on " + a.elementName() + " names no views");
     });
     SceneFile::registerTag("view", {{"GameView"}, {}});
     SceneFile::registerTag("views", {{"GameViews"}, {}});

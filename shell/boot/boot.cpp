@@ -2,9 +2,9 @@
 
 #include "ads/Ad.h"
 #include "framework/env/GameEnv.h"
+#include "framework/net/Report.h"
 #include "framework/net/Util.h"
 #include "platform/Engine.h"
-#include "platform/Http.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Settings.h"
@@ -64,9 +64,7 @@ platform::Sequence boot::インストール通知() {
                               {"固有ID", GameEnv::get固有ID()}};
     const std::string url = Util::replaceUrl(
         platform::Settings::get("server") + "tollen/i.php?os=#OS#&version=#バージョン#&aid=#aid#&u=#固有ID#", params);
-    auto request = platform::HttpRequest::get(url);
-    co_await request->wait();
-    if (!request->done()) Log::info("cannt load confstring");
+    co_await com::zelkora::sendReport(url);
 }
 
 void boot::エラー表示() { Log::info("ローディングに失敗した。アプリを起動しません。"); }

@@ -7,9 +7,7 @@
 
 void registerFrontShellTypes() {
     using platform::SceneFile;
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (!platform::SceneFile::firstRegistration("shell front")) return;
     SceneFile::registerComponent("gamefront", [](platform::Element& e, platform::Attrs&) {
         e.getOrAddComponent<gamefront>();
     });

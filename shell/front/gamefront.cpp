@@ -5,8 +5,10 @@
 #include "framework/state/GameStat.h"
 #include "framework/view/TextArea.h"
 #include "platform/Log.h"
+#include "platform/Numbers.h"
 #include "platform/OpenUrl.h"
 #include "platform/Prefs.h"
+#include "shell/Sounds.h"
 #include "shell/front/WholeNumber.h"
 #include "shell/hint/gamefront_hint.h"
 
@@ -83,7 +85,7 @@ void gamefront::レクタングル非表示() {
 
 void gamefront::onTap閉じるボタンinメニュー(SceneObject&) {
     Log::info("1");
-    GameEnv::se再生("cancel");
+    GameEnv::se再生(shell_sound::cancel);
     if (UIViews) UIViews->hide();
     if (onゲーム画面復帰) onゲーム画面復帰();
 }
@@ -101,21 +103,21 @@ platform::Sequence gamefront::onTapジョイント表示(SceneObject&) {
 
 void gamefront::onTapホームボタン(SceneObject&) {
     レクタングル非表示();
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     GameEnv::シーン移動("title");
 }
 
 void gamefront::onTapSelectボタン(SceneObject&) {
     レクタングル非表示();
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     GameEnv::シーン追加("select");
 }
 
 void gamefront::onTapNext(SceneObject&) {
     レクタングル非表示();
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     const std::string stage = GameStat::get値("ステージ", "1");
-    const auto n = front_settings::整数として読む(stage);
+    const auto n = platform::parseWholeNumber(stage);
     if (!n) {
         // Only the game writes it, as decimal text; the home and select buttons still lead on.
         Log::warning("ステージが整数ではないので次のステージが分かりません ステージ=" + stage);
@@ -126,18 +128,18 @@ void gamefront::onTapNext(SceneObject&) {
 
 void gamefront::onTapリトライ(SceneObject&) {
     レクタングル非表示();
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     GameEnv::シーン移動("st" + GameStat::get値("ステージ", "1"));
 }
 
 void gamefront::onTapリトライ_2(SceneObject&) {
     レクタングル非表示();
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     GameEnv::シーン移動("st1");
 }
 
 void gamefront::onTapバグ報告(SceneObject&) {
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     const std::string address = platform::Prefs::getString("バグ報告アドレス", "");
     // The address is the server's text: anything more than one plain address could write the mail for us.
     if (!platform::OpenUrl::isPlainMailAddress(address)) {
@@ -148,7 +150,7 @@ void gamefront::onTapバグ報告(SceneObject&) {
 }
 
 void gamefront::onTapレビューボタン(SceneObject&) {
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     const std::string url = platform::Prefs::getString("レビューURL", デフォルトレビューURL);
     if (!platform::OpenUrl::isWebAddress(url)) {
         Log::warning("http/https以外のURLは開きません url=" + url);
@@ -175,6 +177,6 @@ platform::Sequence gamefront::playhowto表示() {
 }
 
 void gamefront::onTaphowto閉じるボタン(SceneObject&) {
-    GameEnv::se再生("cancel");
+    GameEnv::se再生(shell_sound::cancel);
     show("メニューview");
 }

@@ -10,6 +10,7 @@
 #include "platform/Prefs.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
+#include "shell/Sounds.h"
 #include "shell/front/WholeNumber.h"
 #include "shell/front/gamefront.h"
 #include "shell/hint/hint.h"
@@ -91,7 +92,7 @@ void gamefront_hint::ヒント画面描画(const std::string& ヒント名, ヒ�
 }
 
 void gamefront_hint::onTapヒントボタン(SceneObject&, ヒント種類 種類) {
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     const auto states = ヒント状況取得(表示中のヒント名);
     if (states[index(種類)] == 1) {
         ヒント画面描画(表示中のヒント名, 種類);

@@ -2,6 +2,7 @@
 
 #include "framework/env/GameEnv.h"
 #include "framework/state/GameStat.h"
+#include "shell/Sounds.h"
 #include "shell/stage/gamebase.h"
 
 using com::zelkora::GameEnv;
@@ -34,7 +35,7 @@ void commonItems::アイテム初期設定(gamebase& g) {
 }
 
 void commonItems::取得(const std::string& name) {
-    GameEnv::se再生("get");
+    GameEnv::se再生(shell_sound::get);
     gamebase* g = 基礎.get();
     const std::string item = "アップ" + name;
     if (g && g->itembox) g->itembox->setitem(item, 画像パス);

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/SceneFile.h"
 #include "shell/boot/boot.h"
+#include "shell/dialogue/kyakuhonManager.h"
 #include "shell/stage/SharedItems.h"
 #include "shell/stage/gamebase.h"
 #include "shell/stage/manyItemBox.h"
@@ -45,9 +46,7 @@ void registerStageShellTypes() {
     using platform::Attrs;
     using platform::Element;
     using platform::SceneFile;
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (!platform::SceneFile::firstRegistration("shell stage")) return;
 
     SceneFile::registerComponent("boot", [](Element& e, Attrs& a) {
         auto& b = e.getOrAddComponent<boot>();
@@ -60,6 +59,8 @@ void registerStageShellTypes() {
         box.アイテム初期位置 = a.integer("アイテム初期位置", box.アイテム初期位置);
     });
     SceneFile::registerComponent("commonItems", [](Element& e, Attrs&) { e.getOrAddComponent<commonItems>(); });
+    // The dialogue display's scenario document, read where the display lives.
+    SceneFile::registerComponent("kyakuhonManager", [](Element& e, Attrs&) { e.getOrAddComponent<kyakuhonManager>(); });
     SceneFile::registerComponent("環境の重複防止", [](Element& e, Attrs&) { e.getOrAddComponent<環境の重複防止>(); });
     SceneFile::registerComponent("初期状態", [](Element& e, Attrs& a) {
         auto& s = e.getOrAddComponent<初期状態>();

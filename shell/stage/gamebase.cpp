@@ -1,20 +1,21 @@
 #include "shell/stage/gamebase.h"
 
-#include <cctype>
-#include <climits>
 #include <cmath>
 #include <optional>
 
 #include "ads/Ad.h"
 #include "framework/env/GameEnv.h"
 #include "framework/items/ItemBox.h"
+#include "framework/net/Report.h"
 #include "framework/net/Util.h"
 #include "framework/state/GameStat.h"
 #include "platform/Engine.h"
-#include "platform/Http.h"
 #include "platform/Log.h"
+#include "platform/Numbers.h"
 #include "platform/Prefs.h"
 #include "platform/Settings.h"
+#include "shell/Sounds.h"
+#include "shell/front/WholeNumber.h"
 
 using com::zelkora::GameEnv;
 using com::zelkora::Util;
@@ -28,34 +29,6 @@ using platform::Log;
 std::string gamebase::現在のフッター = "normal";
 
 namespace {
-
-// A decimal whole number as the server and the saved state write them: optional white space
-// around, an optional sign, digits, within 32 bits.
-std::optional<int> 整数(const std::string& text) {
-    size_t i = 0, end = text.size();
-    while (i < end && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    while (end > i && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-    bool negative = false;
-    if (i < end && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == end) return std::nullopt;
-    long long v = 0;
-    for (; i < end; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
-        v = v * 10 + (text[i] - '0');
-        if (v > static_cast<long long>(INT_MAX) + 1) return std::nullopt;
-    }
-    if (negative) v = -v;
-    if (v > INT_MAX || v < INT_MIN) return std::nullopt;
-    return static_cast<int>(v);
-}
-
-// A server setting that should be a whole number; anything else falls back to its default.
-int 整数の設定(const std::string& key, int def) {
-    const std::string text = platform::Prefs::getString(key, std::to_string(def));
-    if (auto v = 整数(text)) return *v;
-    Log::warning("設定「" + key + "」が整数ではないので " + std::to_string(def) + " を使います value=" + text);
-    return def;
-}
 
 void setActive(const std::string& name, bool b) {
     if (auto* so = SceneObject::Find(name)) so->setアクティブ(b);
@@ -205,7 +178,7 @@ void gamebase::setup() {
     if (SceneObject* close = SceneObject::Find("閉じるボタン")) {
         // Truncated first: the shared scenes come fresh with every stage, so the margin is added once.
         const float y = std::trunc(close->rectTransform().anchoredPosition.y);
-        close->setY(static_cast<float>(static_cast<int>(y) + 整数の設定("広告とボタンの余白", 0)));
+        close->setY(static_cast<float>(static_cast<int>(y) + front_settings::整数設定("広告とボタンの余白", 0)));
     }
 
     bind("DEBUGボタン", &gamebase::onTapDEBUGボタン);
@@ -270,18 +243,18 @@ void gamebase::ゲーム画面復帰() { フッター表示(); }
 // ---------------------------------------------------------------- shell buttons
 
 void gamebase::onTapHELPボタン(SceneObject&) {
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     フッターヘッダー非表示();
     if (gamefront* f = front.get()) f->startSequence(f->playメニュー画面表示());
 }
 
 void gamebase::onTapアイテム右ボタン(SceneObject&) {
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     if (manyItemBox* ib = itembox.get()) ib->アイテム右スライド();
 }
 
 void gamebase::onTapアイテム左ボタン(SceneObject&) {
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     if (manyItemBox* ib = itembox.get()) ib->アイテム左スライド();
 }
 
@@ -311,8 +284,8 @@ void gamebase::onTapDEBUGボタン(SceneObject&) {
 void gamebase::クリア記録() {
     const std::string stageText = GameStat::get値("ステージ", "-1");
     const std::string lastText = GameStat::get値("最終クリア", "-1");
-    const std::optional<int> s = 整数(stageText);
-    const std::optional<int> l = 整数(lastText);
+    const std::optional<int> s = platform::parseWholeNumber(stageText);
+    const std::optional<int> l = platform::parseWholeNumber(lastText);
     // Never written so by the game; a damaged value is kept as it is rather than overwritten.
     if (!s) {
         Log::error("クリア記録: ステージが整数ではありません value=" + stageText);
@@ -327,17 +300,13 @@ void gamebase::クリア記録() {
 platform::Sequence gamebase::クリア通知(std::string シーン番号) {
     const std::string url = Util::replaceUrl(platform::Settings::get("server") + kClearReport, 通知パラメータ(シーン番号));
     Log::info("urlllll=" + url);
-    auto request = platform::HttpRequest::get(url);
-    co_await request->wait();
-    if (!request->done()) Log::info("cannt load confstring");
+    co_await com::zelkora::sendReport(url);
 }
 
 platform::Sequence gamebase::クリア状態通知(std::string stage) {
     const std::string url = Util::replaceUrl(platform::Settings::get("server") + kClearReport, 通知パラメータ(stage));
     Log::info(url);
-    auto request = platform::HttpRequest::get(url);
-    co_await request->wait();
-    if (!request->done()) Log::info("cannt load confstring");
+    co_await com::zelkora::sendReport(url);
 }
 
 void gamebase::ジョイント表示() {
@@ -359,7 +328,7 @@ void gamebase::オールクリア表示() {
 }
 
 void gamebase::クリア表示() {
-    GameEnv::se再生("clear");
+    GameEnv::se再生(shell_sound::clear);
     クリア記録();
     setActive("クリアボタン", true);
 }
@@ -414,11 +383,11 @@ platform::Sequence gamebase::タイプライター() {
 }
 
 void gamebase::onTapセリフ送りボタン(SceneObject&) {
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     セリフ表示();
 }
 
 void gamebase::onTapセリフ閉じるボタン(SceneObject&) {
-    GameEnv::se再生("cancel");
+    GameEnv::se再生(shell_sound::cancel);
     セリフ閉じる();
 }

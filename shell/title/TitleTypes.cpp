@@ -1,7 +1,6 @@
 #include "shell/title/TitleTypes.h"
 
 #include "platform/SceneFile.h"
-#include "shell/dialogue/kyakuhonManager.h"
 #include "shell/title/select.h"
 #include "shell/title/select2.h"
 #include "shell/title/title.h"
@@ -21,9 +20,7 @@ void registerTitle(const char* type) {
 
 void registerTitleShellTypes() {
     using platform::SceneFile;
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (!platform::SceneFile::firstRegistration("shell title")) return;
     registerTitle<title>("title");
     registerTitle<title2>("title2");
     // "select" is also the C library's function: the class needs its tag here.
@@ -32,8 +29,5 @@ void registerTitleShellTypes() {
     });
     SceneFile::registerComponent("select2", [](platform::Element& e, platform::Attrs&) {
         e.getOrAddComponent<select2>();
-    });
-    SceneFile::registerComponent("kyakuhonManager", [](platform::Element& e, platform::Attrs&) {
-        e.getOrAddComponent<kyakuhonManager>();
     });
 }

@@ -1,10 +1,12 @@
 #include "shell/title/select.h"
 
-#include <charconv>
+#include <optional>
 
 #include "framework/env/GameEnv.h"
 #include "framework/state/GameStat.h"
 #include "platform/Log.h"
+#include "platform/Numbers.h"
+#include "shell/Sounds.h"
 
 using com::zelkora::GameEnv;
 using com::zelkora::adv::GameStat;
@@ -13,13 +15,12 @@ using platform::Log;
 
 int select::最終クリア() const {
     const std::string text = GameStat::get値(記録キー_, "0");
-    int last = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), last);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+    const std::optional<int> last = platform::parseWholeNumber(text);
+    if (!last) {
         Log::warning("クリア記録が整数ではないのでクリアなしとして扱います " + 記録キー_ + "=" + text);
         return 0;
     }
-    return last;
+    return *last;
 }
 
 void select::start() {
@@ -40,11 +41,11 @@ void select::start() {
 }
 
 void select::onTapst(SceneObject&, const std::string& stnum) {
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     GameEnv::シーン移動("st" + stnum);
 }
 
 void select::onTap戻る(SceneObject&) {
     GameEnv::シーン削除("select");
-    GameEnv::se再生("cancel");
+    GameEnv::se再生(shell_sound::cancel);
 }

@@ -10,6 +10,7 @@
 #include "platform/OpenUrl.h"
 #include "platform/Prefs.h"
 #include "platform/Settings.h"
+#include "shell/Sounds.h"
 
 using com::zelkora::GameEnv;
 using com::zelkora::Util;
@@ -96,29 +97,29 @@ void title::画面表示(const std::string& view) {
 
 void title::onTapnewgame(SceneObject&) {
     自社広告を閉じる();
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     画面表示("Caution");
 }
 
 void title::onTapYes(SceneObject&) {
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     GameStat::allclear();
     GameEnv::シーン移動("st0");
 }
 
 void title::onTapNo(SceneObject&) {
-    GameEnv::se再生("cancel");
+    GameEnv::se再生(shell_sound::cancel);
     画面表示("Title");
 }
 
 void title::onTapcontinue(SceneObject&) {
     自社広告を閉じる();
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     GameEnv::シーン移動("st0");
 }
 
 void title::onTap自社広告閉じる(SceneObject&) {
-    GameEnv::se再生("cancel");
+    GameEnv::se再生(shell_sound::cancel);
     if (auto* close = SceneObject::Find("自社広告閉じる")) close->setアクティブ(false);
     自社広告webviewを隠す();
 }

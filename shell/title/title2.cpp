@@ -7,6 +7,7 @@
 #include "framework/state/GameStat.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
+#include "shell/Sounds.h"
 
 using com::zelkora::GameEnv;
 using com::zelkora::adv::GameStat;
@@ -41,29 +42,29 @@ void title2::ボタン割り当て() {
 }
 
 void title2::onTapselect(SceneObject&) {
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     GameEnv::シーン追加("select");
 }
 
 void title2::onTapnewgame(SceneObject&) {
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     GameEnv::シーン移動("st0");
 }
 
 void title2::onTapcontinue(SceneObject&) {
     自社広告を閉じる();
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     GameEnv::シーン移動(場所のシーン(platform::Prefs::getString("場所", kFirstPlace)));
 }
 
 void title2::onTapYes(SceneObject&) {
-    GameEnv::se再生("ok");
+    GameEnv::se再生(shell_sound::ok);
     platform::Prefs::setString("場所", kFirstPlace);
     GameStat::allclear();  // its save flushes the store, the place with it
     GameEnv::シーン移動("st0");
 }
 
 void title2::onTapNo(SceneObject&) {
-    GameEnv::se再生("cancel");
+    GameEnv::se再生(shell_sound::cancel);
     画面表示("Title");
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/scene/FindActive.h"
 #include "framework/scene/SceneObject.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -261,6 +262,29 @@ TEST_F(SceneObjectTest, PicturesColourAndPosition) {
     Paths::setAssetsFolder({});
     Resources::reload();
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The one lookup behind every class's Find.
+TEST(FindActiveComponent, OnlyTheActiveElementOfThatNameWithTheComponent) {
+    EXPECT_EQ(com::zelkora::adv::findActiveComponent<Text>("label"), nullptr) << "no engine";
+    Engine engine;
+    Scene& scene = engine.createScene("s");
+    Element& shown = scene.createRoot("label");
+    auto& text = shown.addComponent<Text>();
+    Element& bare = scene.createRoot("bare");
+    Element& hidden = scene.createRoot("hidden");
+    hidden.addComponent<Text>();
+    hidden.setActive(false);
+    EXPECT_EQ(com::zelkora::adv::findActiveComponent<Text>("label"), &text);
+    EXPECT_EQ(com::zelkora::adv::findActiveComponent<Text>("bare"), nullptr);
+    EXPECT_EQ(com::zelkora::adv::findActiveComponent<Text>("hidden"), nullptr);
+    EXPECT_EQ(com::zelkora::adv::findActiveComponent<Text>("nobody"), nullptr);
+    (void)bare;
+    EXPECT_TRUE(Log::records().empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,11 +11,13 @@
 #include "framework/view/GameView.h"
 #include "framework/view/GameViews.h"
 #include "framework/view/GameViewsForFront.h"
+#include "framework/view/SharedByViews.h"
 #include "framework/view/TextArea.h"
 #include "framework/view/ViewTypes.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SceneFile.h"
+#include "platform/Settings.h"
 #include "platform/Ui.h"
 
 using namespace com::zelkora::adv;
@@ -681,10 +684,94 @@ TEST_F(CanvasSetup, OrderAndOrientationApplyAtCreation) {
     }
 }
 
+// The 640-point side fills the screen: portrait matches the width, landscape the height.
+TEST_F(CanvasSetup, TheCanvasScalesWithTheScreenFromItsDesignSize) {
+    struct Case {
+        画面向き orient;
+        Vec2 screen;
+        float scale;
+        Vec2 points;  // the canvas in its own points
+    };
+    const Case cases[] = {
+        {画面向き::縦, {640, 1136}, 1, {640, 1136}},
+        {画面向き::縦, {1080, 1920}, 1.6875f, {640, 1920 / 1.6875f}},
+        {画面向き::縦, {750, 1334}, 750 / 640.0f, {640, 1334 * 640 / 750.0f}},
+        {画面向き::縦, {1136, 640}, 1136 / 640.0f, {640, 640 * 640 / 1136.0f}},
+        {画面向き::横, {1136, 640}, 1, {1136, 640}},
+        {画面向き::横, {1920, 1080}, 1.6875f, {1920 / 1.6875f, 640}},
+        {画面向き::横, {640, 1136}, 1136 / 640.0f, {640 * 640 / 1136.0f, 640}},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(n) + ": " + std::to_string(k.screen.x) + "x" + std::to_string(k.screen.y));
+        platform::Settings::set("screen_width", std::to_string(static_cast<int>(k.screen.x)));
+        platform::Settings::set("screen_height", std::to_string(static_cast<int>(k.screen.y)));
+        Element& e = root->createChild("S" + std::to_string(n++));
+        {
+            platform::AwakeBatch batch;
+            e.addComponent<GameCanvas>().縦横 = k.orient;
+        }
+        const auto* canvas = e.getComponent<platform::Canvas>();
+        EXPECT_FLOAT_EQ(canvas->scaleFactor(), k.scale);
+        EXPECT_FLOAT_EQ(canvas->rect().width(), k.points.x);
+        EXPECT_FLOAT_EQ(canvas->rect().height(), k.points.y);
+        // A full-canvas panel covers the screen exactly, in pixels.
+        Element& panel = e.createChild("panel");
+        panel.addComponent<RectLayout>().stretch();
+        const auto place = platform::placementOf(panel);
+        ASSERT_TRUE(place);
+        EXPECT_FLOAT_EQ(place->screenRect().width(), k.screen.x);
+        EXPECT_FLOAT_EQ(place->screenRect().height(), k.screen.y);
+    }
+    platform::Settings::clearOverrides();
+    // No usable screen: design points are pixels.
+    platform::Canvas plain;
+    EXPECT_EQ(plain.scaleFactorFor({0, 1136}), 1);
+    EXPECT_EQ(plain.rectFor({640, -1}).height(), 1136);
+}
+
 TEST(CanvasOrientation, BothClassesNameTheSameEnumeration) {
     static_assert(std::is_same_v<GameView::画面向き, GameCanvas::画面向き>);
     EXPECT_EQ(static_cast<int>(GameView::画面向き::縦), 0);
     EXPECT_EQ(static_cast<int>(GameCanvas::画面向き::横), 1);
+}
+
+// ---------------------------------------------------------------- a panel of several views
+
+using SharedPanel = ViewsFixture;
+
+TEST_F(SharedPanel, ComesOnTheCanvasWithEachOfItsViewsAtTheSwitchItself) {
+    auto& mgr = makeManager<GameViewsForFront>("UIViews", {"menu", "clear", "hints"});
+    {
+        platform::AwakeBatch batch;
+        Element& panel = mgr.element().createChild("shared");
+        panel.addComponent<RectLayout>().anchoredPosition = {2000, 0};
+        panel.addComponent<SharedByViews>().views = {"menu", "clear"};
+    }
+    // The game's own callback, which stays the game's, already finds the panel in place.
+    std::vector<Vec2> seenByOnShow;
+    mgr.onShow = [&](const std::string&) { seenByOnShow.push_back(posOf("shared")); };
+    struct Case {
+        std::function<void()> act;
+        Vec2 at;
+    };
+    const Case cases[] = {
+        {[&] { mgr.show("menu"); }, {0, 0}},
+        {[&] { mgr.show("hints"); }, {2000, 0}},
+        {[&] { mgr.showTop("clear"); }, {0, 0}},
+        {[&] { mgr.hide(); }, {2000, 0}},
+        {[&] { mgr.show("clear"); }, {0, 0}},
+        {[&] { mgr.hide_force(); }, {2000, 0}},
+    };
+    EXPECT_EQ(posOf("shared"), (Vec2{2000, 0}));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n++);
+        c.act();  // no frame in between: the panel moves with the switch
+        EXPECT_EQ(posOf("shared"), c.at);
+    }
+    ASSERT_GE(seenByOnShow.size(), 1u);
+    EXPECT_EQ(seenByOnShow.front(), (Vec2{0, 0}));
 }
 
 // ---------------------------------------------------------------- TextArea

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "framework/net/Crypt.h"
+#include "framework/net/Report.h"
 #include "framework/net/Util.h"
 #include "framework/net/XmlLoader.h"
 #include "platform/Base64.h"
@@ -174,7 +175,8 @@ TEST_F(XmlLoaderTest, EveryKindOfReplyEndsInExactlyOneCallback) {
          server.url("/not-xml") + notXml + "XML parse error: Error parsing start element tag at offset 12"},
         {server.url("/handler"), true, 1, 1, true, LogLevel::Info, server.url("/handler") + kDocument + "handler broke"},
         {server.url("/http-error"), false, 0, 1, false, LogLevel::Info, server.url("/http-error") + noDocument},
-        {down, false, 0, 1, false, LogLevel::Info, down + noDocument},
+        // No reply at all: nothing to decipher or parse.
+        {down, false, 0, 1, false, LogLevel::Info, "cannt load confstring"},
     };
     for (const Case& c : cases) {
         Log::clear();
@@ -188,6 +190,8 @@ TEST_F(XmlLoaderTest, EveryKindOfReplyEndsInExactlyOneCallback) {
         EXPECT_TRUE(Log::has(c.level, c.log)) << c.url << " lacks: " << c.log;
         EXPECT_TRUE(Log::has(LogLevel::Info, c.url)) << c.url;
         EXPECT_FALSE(Log::contains("timed sequence failed")) << c.url;
+        EXPECT_EQ(Log::has(LogLevel::Info, "cannt load confstring"), c.url == down) << c.url;
+        EXPECT_EQ(Log::has(LogLevel::Info, c.url + noDocument), c.log == c.url + noDocument) << c.url;
         EXPECT_FALSE(Log::contains(key)) << "the key was logged";
         EXPECT_FALSE(Log::contains(iv)) << "the IV was logged";
     }
@@ -310,6 +314,29 @@ TEST(XmlLoaderNamesTest, TheGamesOwnPreferencesAreRecognised) {
     for (const char* setting : {"adenable", "ヒント1", "9001ヒント4", "a9001ヒント1", "9001ヒント1x", "UUID",
                                 "zelkoradata", "広告報酬ZOQ比率", ""})
         EXPECT_FALSE(XmlLoader::isGamePreference(setting)) << setting;
+}
+
+}  // namespace
+
+namespace {
+
+// A report reads nothing of its reply, but says when none came.
+TEST_F(XmlLoaderTest, AReportSaysOnlyWhenNoReplyCame) {
+    ReplyServer server({{"/ok", {200, "ok"}}, {"/http-error", {500, ""}}});
+    const std::string down = "http://127.0.0.1:" + std::to_string(closedPort()) + "/tollen/i.php";
+    struct Case {
+        std::string url;
+        bool said;
+    };
+    for (const Case& c : {Case{server.url("/ok"), false}, Case{server.url("/http-error"), false}, Case{down, true}}) {
+        SCOPED_TRACE(c.url);
+        Log::clear();
+        auto h = engine.start(owner, com::zelkora::sendReport(c.url));
+        ASSERT_TRUE(runUntilDone(h));
+        EXPECT_EQ(Log::has(LogLevel::Info, "cannt load confstring"), c.said);
+    }
+    // Still under way when its wait ends (a deadline cut it short): no reply either.
+    EXPECT_TRUE(com::zelkora::noReply(HttpRequest("http://127.0.0.1:1/never-started")));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/Resources.h"
 #include "platform/SceneFile.h"
+#include "platform/Settings.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -48,6 +50,7 @@ protected:
         (void)registered;
     }
     void TearDown() override {
+        Settings::clearOverrides();
         Paths::setAssetsFolder({});
         Resources::reload();
     }
@@ -68,6 +71,9 @@ protected:
 };
 
 TEST_F(SceneFileTest, RoomFileBuildsHierarchyComponentsGeometryAndColours) {
+    // The room's canvas is landscape: on a landscape screen of the design size its points are pixels.
+    Settings::set("screen_width", "1136");
+    Settings::set("screen_height", "640");
     SceneFile::buildFile(scene, kScenes / "room.xml");
 
     EXPECT_EQ(names(scene.roots()), (std::vector<std::string>{"Canvas", "Plain"}));
@@ -349,6 +355,24 @@ TEST_F(SceneFileTest, BuildListNumbersScenesInOrder) {
 
     Paths::setAssetsFolder({});
     EXPECT_NO_THROW(SceneFile::readBuildList(SceneFile::fileOf("build")));  // the shipped list stays readable
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SceneFileRegistration, AGroupRegistersOnceEvenWhenItCallsItselfBack) {
+    int runs = 0;
+    std::function<void()> group = [&] {
+        if (!SceneFile::firstRegistration("test group")) return;
+        ++runs;
+        group();  // a group that calls one that calls it back
+    };
+    group();
+    group();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(SceneFile::firstRegistration("another test group"));
+    EXPECT_FALSE(SceneFile::firstRegistration("another test group"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -186,6 +188,30 @@ TEST_F(SequenceTest, AFailingTapHandlerEndsOnlyItself) {
     EXPECT_TRUE(engine.tap("btn").ok);
     EXPECT_EQ(after, 1);
     EXPECT_TRUE(Log::has(LogLevel::Error, "tap handler failed on btn: bad handler"));
+}
+
+}  // namespace
+
+namespace {
+
+// The closure that made a sequence may go while the sequence runs; what it holds must not.
+TEST(SequenceKeepAlive, TheHeldThingOutlivesItsOwnerUntilTheSequenceEnds) {
+    Engine engine;
+    engine.setTargetFrameRate(10);
+    Element& owner = engine.createScene("s").createRoot("owner");
+    std::vector<std::string> trace;
+    auto closure = std::make_shared<std::function<Sequence()>>([&trace, text = std::string("captured")]() -> Sequence {
+        co_await nextFrame();
+        trace.push_back(text);  // reads the closure's capture after the owner dropped it
+    });
+    std::weak_ptr<std::function<Sequence()>> seen = closure;
+    auto h = engine.start(owner, keepingAlive(closure, (*closure)()));
+    closure.reset();
+    EXPECT_FALSE(seen.expired());
+    engine.step();
+    EXPECT_TRUE(h.done());
+    EXPECT_EQ(trace, std::vector<std::string>{"captured"});
+    EXPECT_TRUE(seen.expired()) << "held past the sequence's end";
 }
 
 }  // namespace

@@ -127,6 +127,9 @@ TEST_F(BootTest, WithoutTheServerTheStartSceneStaysAndTheInstallationIsReportedA
     ASSERT_EQ(issued.size(), 2u);
     EXPECT_EQ(issued[0], "http://127.0.0.1:1/tollen/c.php?os=android&version=100&aid=10046");
     EXPECT_EQ(issued[1], report);
+    // Neither the download nor the report got a reply, and each says so.
+    runUntil([] { return Log::count("cannt load confstring") >= 2; });
+    EXPECT_EQ(Log::count("cannt load confstring"), 2u);
 }
 
 TEST_F(BootTest, WithoutTheEnvironmentNothingIsAskedAndTheStartSceneStays) {

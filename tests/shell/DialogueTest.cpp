@@ -207,9 +207,8 @@ protected:
                 root.addComponent<GameStat>();
                 root.createChild("AudioController").addComponent<AudioPlayer>().items = {"ok", "cancel"};
             } else if (e.name == "ui") {
-                // The shipped panel; the scenario loader joins it here (the assets may be a test's).
+                // The shipped panel and its scenario reader (the document may be a test's).
                 SceneFile::buildFile(s, fs::path(RUMOWANA_ASSETS_DIR) / "scenes" / (e.path + ".xml"));
-                s.createRoot("kyakuhonManager").addComponent<kyakuhonManager>();
             } else if (e.name == "st0") {
                 s.createRoot("stage").addComponent<gamebase>();
             }
@@ -291,6 +290,9 @@ protected:
 
 TEST_F(DialogueTest, ShowsTheScenarioLinesOneByOneThenCloses) {
     gamebase& base = enterStage();
+    // The reader lives with the display: the shared scene read the document when the stage started.
+    ASSERT_NE(kyakuhonManager::_instance, nullptr);
+    EXPECT_EQ(kyakuhonManager::_instance->element().scene(), engine.sceneByName("ui"));
     const auto entry = kyakuhonManager::get脚本情報("セリフオープニング");
     ASSERT_NE(entry, nullptr);
     const std::vector<std::string> lines = entry->lines();

@@ -412,6 +412,7 @@ TEST_F(GameBaseTest, AClearRaisesTheLastClearOnlyUpwardAndIsAlwaysReported) {
     }
     EXPECT_EQ(engine.runningSequencesOf(base()->element()), 0u);
     EXPECT_EQ(GameStat::get値("最終クリア", ""), "2");
+    EXPECT_TRUE(Log::has(LogLevel::Info, "cannt load confstring")) << "a report that got no reply says so";
 }
 
 // Each end screen records the clear (the all-clear only after it shows), hides both footers and
@@ -531,27 +532,65 @@ TEST_F(GameBaseTest, AStageStartedOnItsOwnWithoutTheServerIsNeverSetUp) {
 
 // ---------------------------------------------------------------- shared-item handlers
 
-TEST_F(GameBaseTest, ASharedItemIsTakenRecordedAndShownWhenItsHandlersAreBound) {
+// All twelve, as the take handlers' table has them: object, handler, and from the object's name the
+// item and close-up ("アップ" + name) and the saved flag (name + "_取得").
+TEST_F(GameBaseTest, EverySharedItemIsTakenRecordedAndShownWhenItsHandlersAreBound) {
+    using Handler = void (commonItems::*)(SceneObject&);
+    struct Case {
+        const char* object;
+        Handler handler;
+    };
+    const Case cases[] = {
+        {"コイン", &commonItems::onTapコイン},
+        {"見取り図", &commonItems::onTap見取り図},
+        {"トランプの模様", &commonItems::onTapトランプの模様},
+        {"文字の書かれた紙", &commonItems::onTap文字の書かれた紙},
+        {"ドライバー", &commonItems::onTapドライバー},
+        {"数字の書かれたメモ", &commonItems::onTap数字の書かれたメモ},
+        {"缶切り", &commonItems::onTap缶切り},
+        {"電球", &commonItems::onTap電球},
+        {"ロッカールームの鍵", &commonItems::onTapロッカールームの鍵},
+        {"カラーシート", &commonItems::onTapカラーシート},
+        {"割引チケット", &commonItems::onTap割引チケット},
+        {"DINERの鍵", &commonItems::onTapDINERの鍵},
+    };
     startUp();
     enterStage();
-    // The objects would come from scene data this build does not ship; make one of them here.
-    Element& coin = engine.activeScene()->createRoot("コイン");
-    coin.addComponent<SceneObject>();
-    auto& items = coin.addComponent<commonItems>();
+    // The objects would come from scene data this build does not ship; make them here.
+    for (const Case& c : cases) engine.activeScene()->createRoot(c.object).addComponent<SceneObject>();
+    auto& items = engine.activeScene()->createRoot("commonItems").addComponent<commonItems>();
     EXPECT_EQ(commonItems::instance, &items);
     items.アイテム初期設定(*base());
-    SceneObject::Find("コイン")->getOnClick()();
-    EXPECT_EQ(sounds().back(), "get");
-    EXPECT_EQ(base()->itembox->boxCells[0]->アイテム名, "アップコイン");
-    EXPECT_EQ(base()->itembox->boxCells[0]->アイテム画像パス, "Images/Stage/01_diner/itm_sponge");
-    EXPECT_TRUE(GameStat::get状態("コイン_取得", false));
-    EXPECT_EQ(base()->UpViews->views数(), 1);  // "アップコイン" has no view in the test stage
-    EXPECT_TRUE(Log::has(LogLevel::Info, "存在しないGameViewを呼びました name=アップコイン"));
-    // A second take: the box refuses the copy, the rest happens again.
-    Log::clear();
-    SceneObject::Find("コイン")->getOnClick()();
-    EXPECT_TRUE(Log::has(LogLevel::Error, "エラー：同一アイテムがsetitemされました。name=アップコイン"));
-    EXPECT_EQ(base()->UpViews->views数(), 2);
+
+    int cell = 0;
+    for (const Case& c : cases) {
+        const std::string name = c.object;
+        const std::string item = "アップ" + name;
+        SCOPED_TRACE(name);
+        if (auto* p = Audio::player()) p->clearCalls();
+        Log::clear();
+        SceneObject* so = SceneObject::Find(name);
+        ASSERT_TRUE(so && so->getOnClick()) << "not bound";
+        so->getOnClick()();  // the tap reaches the object's own handler
+        EXPECT_EQ(sounds(), std::vector<std::string>{"get"});
+        // The newest item comes first; the ones before move one cell on.
+        ASSERT_LT(cell, static_cast<int>(base()->itembox->boxCells.size()));
+        EXPECT_EQ(base()->itembox->boxCells[0]->アイテム名, item);
+        EXPECT_EQ(base()->itembox->boxCells[0]->アイテム画像パス, "Images/Stage/01_diner/itm_sponge");
+        EXPECT_EQ(base()->itembox->boxCells[cell]->アイテム名, "アップコイン");
+        EXPECT_TRUE(GameStat::get状態(name + "_取得", false));
+        EXPECT_EQ(base()->UpViews->views数(), cell + 1);
+        EXPECT_EQ(base()->UpViews->views.back(), item);  // no view of that name in the test stage
+        EXPECT_TRUE(Log::has(LogLevel::Info, "存在しないGameViewを呼びました name=" + item));
+
+        // The handler itself again: the box refuses the copy, the rest happens again.
+        Log::clear();
+        (items.*c.handler)(*so);
+        EXPECT_TRUE(Log::has(LogLevel::Error, "エラー：同一アイテムがsetitemされました。name=" + item));
+        EXPECT_EQ(base()->UpViews->views数(), cell + 2);
+        base()->UpViews->hide();
+        ++cell;
+    }
 }
 
 }  // namespace

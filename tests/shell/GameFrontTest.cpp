@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
@@ -111,6 +112,22 @@ protected:
         std::vector<std::string> out;
         for (auto& c : audio->calls()) out.push_back(c.name);
         return out;
+    }
+    // What the player sees: drawn, on the canvas, and over the overlay view now shown.
+    bool seen(const std::string& name) {
+        Element* e = engine.findActive(name);
+        if (!e) return false;
+        const auto place = placementOf(*e);
+        if (!place || !place->canvas->rect().contains(place->rect.center())) return false;
+        const auto order = engine.drawOrder();
+        auto at = [&](const Element* x) {
+            for (size_t i = 0; i < order.size(); ++i)
+                if (&order[i].graphic->element() == x) return static_cast<long>(i);
+            return -1L;
+        };
+        const long mine = at(e);
+        const Element* view = engine.findActive(front->UIViews->現在のview名);
+        return mine >= 0 && (!view || mine > at(view));
     }
     std::string text(const std::string& area) {
         TextArea* t = TextArea::Find(area);
@@ -271,6 +288,34 @@ TEST_F(FrontLayer, MenuShowsThePlaceAFrameLaterAndItsCloseButtonBringsTheGameBac
         EXPECT_EQ(sounds(), std::vector<std::string>{"cancel"});
         EXPECT_TRUE(Log::has(LogLevel::Info, "1"));
         EXPECT_FALSE(engine.check(*engine.findActive("ホームボタンinメニュー"))) << "the menu stayed on the canvas";
+    }
+}
+
+// The one place area is seen with the two screens that write it, and with no other.
+TEST_F(FrontLayer, ThePlaceTextShowsWithTheMenuAndTheQuizClearScreen) {
+    Prefs::setString("場所", "テストの部屋");
+    GameStat::set値("ステージ", "6");
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        const char* text;  // seen, and saying this; null: not seen
+    };
+    const Case cases[] = {
+        {"menu", [&] { front->startSequence(front->playメニュー画面表示()); }, "テストの部屋"},
+        {"quiz clear", [&] { front->ジョイント画面表示(); }, "6"},
+        {"all clear", [&] { front->オールクリア画面表示(); }, nullptr},
+        {"hints", [&] { front->ヒント画面->ヒント画面表示("9001"); }, nullptr},
+        {"game over", [&] { front->ジョイント待ち画面表示_2(); }, nullptr},
+        {"nothing", [&] { front->UIViews->hide(); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.show();
+        engine.stepFrames(2);
+        EXPECT_EQ(seen("場所テキスト"), c.text != nullptr);
+        if (c.text) {
+            EXPECT_EQ(text("場所テキスト"), c.text);
+        }
     }
 }
 

@@ -287,6 +287,7 @@ struct FlowCase {
     bool unlocked;
     std::string textAfter;
     bool answersBeforeTheTap = false;
+    bool lockMessageFirst = false;  // the screen shows a text before the ad, so "unchanged" can be seen
 };
 void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
 
@@ -298,6 +299,10 @@ TEST_P(HintUnlock, OnlyARewardDueUnlocksAndTheScreenTellsThePlayer) {
     Prefs::setString("広告報酬ZOQ比率", c.ratio);
     nextRandom = 50;
     screen->ヒント画面表示("9001");
+    if (c.lockMessageFirst) {
+        tap("ヒントボタン2");
+        ASSERT_EQ(text(), "ヒント1を開放してください");
+    }
     if (c.answersBeforeTheTap) c.drive(*this);
     tap("ヒントボタン");
     EXPECT_TRUE(screen->広告報酬実行中);
@@ -332,8 +337,9 @@ INSTANTIATE_TEST_SUITE_P(
                  false, "キャンセルされたか、動画再生でエラーが発生しました。\nネット環境が良いところで再起動後お試しください"},
         FlowCase{"PageClicked", "100", false, [](HintScreen& s) { s.pageSays("action=borvuad_clicked"); }, true,
                  "一つ目"},
+        // Closed: no unlock, and the text shown before the close stays.
         FlowCase{"PageClosed", "100", false, [](HintScreen& s) { s.pageSays("action=borvuad_close"); }, false,
-                 ""}),
+                 "ヒント1を開放してください", false, true}),
     [](const ::testing::TestParamInfo<FlowCase>& i) { return std::string(i.param.name); });
 
 TEST_F(HintScreen, TheAdsAnswerReachesTheScreenOnlyOnTheNextFrame) {

@@ -136,8 +136,12 @@ TEST_F(SelectTest, StagesOpenOneAfterAnotherByTheLastClear) {
     struct Case {
         const char* saved;  // "最終クリア"; null: never recorded
         int last;           // as the select reads it
+        bool warned;        // not a whole number: no clear, said so
     };
-    const Case cases[] = {{nullptr, 0}, {"0", 0}, {"3", 3}, {"14", 14}, {"15", 15}, {"三", 0}, {"2.5", 0}};
+    // The same whole numbers as the stage base's clear record takes: signs and spaces around too.
+    const Case cases[] = {{nullptr, 0, false}, {"0", 0, false},     {"3", 3, false},       {"14", 14, false},
+                          {"15", 15, false},   {"+3", 3, false},    {" 3 ", 3, false},     {"三", 0, true},
+                          {"2.5", 0, true},    {"", 0, true},       {"99999999999", 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.saved ? c.saved : "(none)");
         GameStat::allclear();
@@ -145,8 +149,7 @@ TEST_F(SelectTest, StagesOpenOneAfterAnotherByTheLastClear) {
         Log::clear();
         openOver("st0");
         expectStages(15, c.last);
-        const bool bad = c.saved && std::string(c.saved) != std::to_string(c.last);
-        EXPECT_EQ(Log::contains("最終クリア=" + std::string(c.saved ? c.saved : "")), bad);
+        EXPECT_EQ(Log::contains("最終クリア=" + std::string(c.saved ? c.saved : "")), c.warned);
 
         // A locked stage takes no press; the furthest open one leads to its scene.
         const int next = std::min(c.last + 1, 15);

@@ -318,6 +318,37 @@ TEST_F(TitleTest, TheHousePageOpensOncePerRunOverItsRectangleAndCloses) {
     EXPECT_FALSE(tappable("自社広告閉じる"));
 }
 
+// The page lies over its rectangle on any screen: the canvas scales with the screen, so the
+// rectangle's pixels are its points times the scale (600 x 800 points, 40 above the middle).
+TEST_F(TitleTest, TheHousePageMarginsFollowTheScreen) {
+    struct Case {
+        int w, h;
+        WebView::Margins margins;
+    };
+    const Case cases[] = {
+        {640, 1136, {20, 128, 20, 208}},
+        // scale 1.6875: x 33.75 .. 1046.25, y 352.5 .. 1702.5
+        {1080, 1920, {33, 218, 34, 352}},
+        // scale 1.171875: x 23.4375 .. 726.5625, y 245.125 .. 1182.625
+        {750, 1334, {23, 152, 24, 245}},
+    };
+    startUp();
+    Prefs::setString("自社広告表示", "yes");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Settings::set("screen_width", std::to_string(c.w));
+        Settings::set("screen_height", std::to_string(c.h));
+        GameEnv::実際の画面width = c.w;
+        GameEnv::実際の画面height = c.h;
+        title::自社広告自動表示済み = false;
+        enter("title");
+        settle();
+        auto views = webViews();
+        ASSERT_EQ(views.size(), 1u);
+        EXPECT_EQ(views.front()->view().margins(), c.margins);
+    }
+}
+
 TEST_F(TitleTest, NewGameAndContinueCloseAnOpenPageFirst) {
     startUp();
     Prefs::setString("自社広告表示", "yes");

@@ -132,6 +132,8 @@ protected:
         boot::confloaded = false;
     }
     void TearDown() override {
+        app.reset();
+        house.reset();
         Settings::clearOverrides();
         Prefs::close();
         Paths::setDataFolder({});
@@ -141,6 +143,13 @@ protected:
         std::ofstream(docs.path() / "h.xml") << "<hints/>";
         return docs.path();
     }
+    // The app started against a house server that serves `config`, run until it is on the title.
+    void startOnTitle(const std::string& config) {
+        house = std::make_unique<tools::HouseServer>(tools::HouseServer::Options{documents(config), kKey, kIv});
+        house->start();
+        app = std::make_unique<StartUp>(house->baseUrl());
+        ASSERT_TRUE(app->runUntil([&] { return app->onTitle(); }));
+    }
     static std::vector<std::string> infoLinesWith(const std::string& fragment) {
         std::vector<std::string> out;
         for (auto& r : Log::records())
@@ -149,6 +158,8 @@ protected:
     }
 
     TempFolder data, docs;
+    std::unique_ptr<tools::HouseServer> house;
+    std::unique_ptr<StartUp> app;  // goes before its server
 };
 
 TEST_F(StartUpServerTest, AColdStartStoresTheConfigurationReportsOnceAndMovesToTheTitle) {
@@ -205,6 +216,28 @@ TEST_F(StartUpServerTest, AColdStartStoresTheConfigurationReportsOnceAndMovesToT
     EXPECT_EQ(reports[0].params, (std::vector<std::pair<std::string, std::string>>{
                                      {"os", "android"}, {"version", "100"}, {"aid", "10046"}, {"u", GameEnv::get固有ID()}}));
     EXPECT_EQ(GameEnv::get固有ID().size(), 32u);
+}
+
+// The banners are made in the start-up's own order, whatever order the document lists them in.
+TEST_F(StartUpServerTest, TheThreeBannersAreMadeFooterFooterUpThenRectangle) {
+    ASSERT_NO_FATAL_FAILURE(startOnTitle(R"(<config>
+  <waku name="レクタングル" type="banner300x250" anchor="center">
+    <asp name="iron" rate="100"><param name="param" value="rectangle"/></asp>
+  </waku>
+  <waku name="フッターアップ" type="banner320x50" anchor="bottom" margin="100">
+    <asp name="iron" rate="100"><param name="param" value="footerup"/></asp>
+  </waku>
+  <waku name="フッター" type="banner320x50" anchor="bottom" margin="0">
+    <asp name="iron" rate="100"><param name="param" value="footer"/></asp>
+  </waku>
+</config>)"));
+    using com::zelkora::ad::Ad;
+    ASSERT_NE(Ad::instance, nullptr);
+    EXPECT_EQ(Ad::instance->作成バナー一覧.keys(), (std::vector<std::string>{"フッター", "フッターアップ", "レクタングル"}));
+    // Each built in that order too: its address is logged as it is built.
+    std::vector<std::string> built;
+    for (auto& line : infoLinesWith("ADWEBVIEW URL=")) built.push_back(line.substr(line.rfind('=') + 1));
+    EXPECT_EQ(built, (std::vector<std::string>{"footer", "footerup", "rectangle"}));
 }
 
 // Whatever goes wrong with the configuration, the start scene stays and says so once.
@@ -272,16 +305,12 @@ TEST_F(StartUpServerTest, ABadConfigurationKeepsTheStartScene) {
 // An ad frame that fails to build breaks the success action after the configuration was marked
 // loaded: the failure is reported, and the app moves on without counting the set-up complete.
 TEST_F(StartUpServerTest, AFailingAdFrameIsReportedButTheAppStillMovesOn) {
-    tools::HouseServer server({documents(R"(<config>
+    ASSERT_NO_FATAL_FAILURE(startOnTitle(R"(<config>
   <conf name="adenable" value="on"/>
   <waku name="ヒント動画" type="movie">
     <asp name="iron" rate="100"><param name="appKey" value="key"/></asp>
   </waku>
-</config>)"),
-                               kKey, kIv});
-    server.start();
-    StartUp app(server.baseUrl());
-    ASSERT_TRUE(app.runUntil([&] { return app.onTitle(); }));
+</config>)"));
     EXPECT_TRUE(Log::has(LogLevel::Info, kFailure));
     bool described = false;
     for (auto& r : Log::records()) described = described || (r.level == LogLevel::Error && r.text.starts_with("GAMEENV失敗="));
@@ -289,8 +318,8 @@ TEST_F(StartUpServerTest, AFailingAdFrameIsReportedButTheAppStillMovesOn) {
     EXPECT_TRUE(boot::confloaded);
     EXPECT_FALSE(GameEnv::is設定完了());
     EXPECT_EQ(Prefs::getString("adenable"), "on");
-    EXPECT_EQ(app.engine.targetFrameRate(), 24);  // set before the ads were made
-    EXPECT_FALSE(GameEnv::onアプリ再開);            // never reached
+    EXPECT_EQ(app->engine.targetFrameRate(), 24);  // set before the ads were made
+    EXPECT_FALSE(GameEnv::onアプリ再開);             // never reached
 }
 
 }  // namespace
