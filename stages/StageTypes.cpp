@@ -8,9 +8,7 @@ void registerStageTypes() {
     using platform::Attrs;
     using platform::Element;
     using platform::SceneFile;
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (!SceneFile::firstRegistration("stages")) return;
     // The stage scripts build on the shell's behaviours, so those must be known first.
     registerShellTypes();
     for (const stagekit::RoomEntry& room : stagekit::rooms())
