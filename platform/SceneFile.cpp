@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <pugixml.hpp>
 #include <sstream>
@@ -462,11 +463,13 @@ private:
     std::vector<const ElementDefaults*> defaults_;
 };
 
+pugi::xml_node parse(pugi::xml_document& doc, std::string_view xml, const Source& src, const char* rootTag);
+
 class Builder {
 public:
     static constexpr long long kMaxRepeats = 100000;  // a typo in 'to' must not hang the load
 
-    Builder(Scene& scene, const Source& src, Registry& reg) : scene_(scene), src_(src), reg_(reg) {}
+    Builder(Scene& scene, const Source& src, Registry& reg) : scene_(scene), src_(&src), reg_(reg) {}
 
     void children(const pugi::xml_node& node, Element* parent) {
         for (pugi::xml_node n : node.children()) {
@@ -474,13 +477,14 @@ public:
                 case pugi::node_element:
                     if (std::strcmp(n.name(), "for") == 0) loop(n, parent);
                     else if (std::strcmp(n.name(), "family") == 0) define(n, parent);
+                    else if (std::strcmp(n.name(), "families") == 0) include(n, parent);
                     else if (auto f = families_.find(std::string_view(n.name())); f != families_.end()) use(n, f->second, parent);
                     else element(n, parent);
                     break;
                 case pugi::node_pcdata:
                 case pugi::node_cdata:
                     if (!trim(n.value()).empty())
-                        src_.fail(src_.lineOf(n), "unexpected text '" + std::string(trim(n.value())) + "'");
+                        src_->fail(src_->lineOf(n), "unexpected text '" + std::string(trim(n.value())) + "'");
                     break;
                 default:
                     break;  // comments and processing instructions
@@ -492,25 +496,25 @@ public:
 
 private:
     void loop(const pugi::xml_node& n, Element* parent) {
-        const int line = src_.lineOf(n);
+        const int line = src_->lineOf(n);
         std::string var;
         std::optional<long long> from, to;
         for (pugi::xml_attribute a : n.attributes()) {
             const std::string key = a.name();
-            const std::string value = substitute(a.value(), vars_, src_, line);
+            const std::string value = substitute(a.value(), vars_, *src_, line);
             if (key == "var") {
                 var = value;
             } else if (key == "from" || key == "to") {
                 int v = 0;  // int range, so the repeat count below cannot overflow
-                if (!parseWhole(value, v)) src_.fail(line, "bad integer '" + value + "' for '" + key + "' of <for>");
+                if (!parseWhole(value, v)) src_->fail(line, "bad integer '" + value + "' for '" + key + "' of <for>");
                 (key == "from" ? from : to) = v;
             } else {
-                src_.fail(line, "unknown attribute '" + key + "' on <for>");
+                src_->fail(line, "unknown attribute '" + key + "' on <for>");
             }
         }
-        if (!isIdentifier(var)) src_.fail(line, "<for> needs a variable name in 'var'");
-        if (!from || !to) src_.fail(line, "<for> needs 'from' and 'to'");
-        if (*to - *from >= kMaxRepeats) src_.fail(line, "<for> repeats more than " + std::to_string(kMaxRepeats) + " times");
+        if (!isIdentifier(var)) src_->fail(line, "<for> needs a variable name in 'var'");
+        if (!from || !to) src_->fail(line, "<for> needs 'from' and 'to'");
+        if (*to - *from >= kMaxRepeats) src_->fail(line, "<for> repeats more than " + std::to_string(kMaxRepeats) + " times");
         for (long long i = *from; i <= *to; ++i) {
             vars_.list.emplace_back(var, i);
             children(n, parent);
@@ -520,14 +524,15 @@ private:
 
     struct Family {
         pugi::xml_node node;
+        const Source* src;  // the file it was defined in
         std::vector<std::pair<std::string, std::optional<long long>>> params;  // name, default
     };
 
     void define(const pugi::xml_node& n, Element* parent) {
-        const int line = src_.lineOf(n);
+        const int line = src_->lineOf(n);
         if (parent || !vars_.list.empty() || !expanding_.empty())
-            src_.fail(line, "<family> stands only directly in <scene>");
-        Family f{n, {}};
+            src_->fail(line, "<family> stands only directly in <scene>");
+        Family f{n, src_, {}};
         std::string tag;
         for (pugi::xml_attribute a : n.attributes()) {
             const std::string key = a.name(), value = a.value();
@@ -535,63 +540,104 @@ private:
                 tag = value;
                 continue;
             }
-            if (!isIdentifier(key)) src_.fail(line, "'" + key + "' of <family> is not a variable name");
+            if (!isIdentifier(key)) src_->fail(line, "'" + key + "' of <family> is not a variable name");
             std::optional<long long> def;
             if (!value.empty()) {
                 int v = 0;
-                if (!parseWhole(value, v)) src_.fail(line, "bad integer '" + value + "' for '" + key + "' of <family>");
+                if (!parseWhole(value, v)) src_->fail(line, "bad integer '" + value + "' for '" + key + "' of <family>");
                 def = v;
             }
             f.params.emplace_back(key, def);
         }
-        if (tag.empty()) src_.fail(line, "<family> without a tag");
+        if (tag.empty()) src_->fail(line, "<family> without a tag");
         if (tag == "for" || tag == "family" || reg_.tags.count(tag) || families_.count(tag))
-            src_.fail(line, "<family> tag '" + tag + "' is taken");
+            src_->fail(line, "<family> tag '" + tag + "' is taken");
         families_.emplace(tag, std::move(f));
     }
 
     // The family's content where its tag stands; its attributes are the only variables there.
     void use(const pugi::xml_node& n, const Family& f, Element* parent) {
-        const int line = src_.lineOf(n);
+        const int line = src_->lineOf(n);
         const std::string tag = n.name();
         Vars params;
         for (pugi::xml_attribute a : n.attributes()) {
             const std::string key = a.name();
             auto p = std::find_if(f.params.begin(), f.params.end(), [&](auto& kv) { return kv.first == key; });
-            if (p == f.params.end()) src_.fail(line, "unknown attribute '" + key + "' on <" + tag + ">");
-            const std::string value = substitute(a.value(), vars_, src_, line);
+            if (p == f.params.end()) src_->fail(line, "unknown attribute '" + key + "' on <" + tag + ">");
+            const std::string value = substitute(a.value(), vars_, *src_, line);
             int v = 0;
-            if (!parseWhole(value, v)) src_.fail(line, "bad integer '" + value + "' for '" + key + "' of <" + tag + ">");
+            if (!parseWhole(value, v)) src_->fail(line, "bad integer '" + value + "' for '" + key + "' of <" + tag + ">");
             params.list.emplace_back(key, v);
         }
         for (auto& [key, def] : f.params)
             if (!params.find(key)) {
-                if (!def) src_.fail(line, "<" + tag + "> needs '" + key + "'");
+                if (!def) src_->fail(line, "<" + tag + "> needs '" + key + "'");
                 params.list.emplace_back(key, *def);
             }
         if (std::find(expanding_.begin(), expanding_.end(), tag) != expanding_.end())
-            src_.fail(line, "<" + tag + "> uses itself");
+            src_->fail(line, "<" + tag + "> uses itself");
 
         std::swap(vars_, params);
         expanding_.push_back(tag);
+        const Source* user = src_;
+        src_ = f.src;
         try {
             children(f.node, parent);
         } catch (const SceneFileError& e) {
-            throw SceneFileError(e.file(), e.line(), e.message() + " (in <" + tag + "> at line " + std::to_string(line) + ")");
+            const std::string where = user == f.src ? "" : " of " + user->label;
+            throw SceneFileError(e.file(), e.line(),
+                                 e.message() + " (in <" + tag + "> at line " + std::to_string(line) + where + ")");
         }
+        src_ = user;
         expanding_.pop_back();
         std::swap(vars_, params);
     }
 
-    void element(const pugi::xml_node& n, Element* parent) {
-        const int line = src_.lineOf(n);
-        auto tag = reg_.tags.find(std::string_view(n.name()));
-        if (tag == reg_.tags.end()) src_.fail(line, "unknown tag '" + std::string(n.name()) + "'");
+    // <families file="quiz/families"/>: the families of another file under the scenes folder
+    // (assets/scenes/quiz/families.xml, whose root is <families>), defined here as if written here.
+    void include(const pugi::xml_node& n, Element* parent) {
+        const int line = src_->lineOf(n);
+        if (parent || !vars_.list.empty() || !expanding_.empty())
+            src_->fail(line, "<families> stands only directly in <scene>");
+        std::string path;
+        for (pugi::xml_attribute a : n.attributes()) {
+            if (std::strcmp(a.name(), "file") != 0) src_->fail(line, "unknown attribute '" + std::string(a.name()) + "' on <families>");
+            path = a.value();
+        }
+        if (path.empty()) src_->fail(line, "<families> needs a 'file'");
+        if (n.first_child()) src_->fail(line, "<families> holds nothing");
+        const fs::path file = SceneFile::fileOf(path);
+        auto text = readFile(file);
+        if (!text) src_->fail(line, "cannot read the families file " + file.string());
+        auto& inc = *included_.emplace_back(std::make_unique<Included>(file.string(), std::move(*text)));
+        pugi::xml_node root = parse(inc.doc, inc.text, inc.src, "families");
+        const Source* user = src_;
+        src_ = &inc.src;
+        for (pugi::xml_node f : root.children()) {
+            if (f.type() != pugi::node_element) continue;
+            if (std::strcmp(f.name(), "family") != 0)
+                src_->fail(src_->lineOf(f), "a families file holds only <family>, not <" + std::string(f.name()) + ">");
+            define(f, nullptr);
+        }
+        src_ = user;
+    }
 
-        ElementAttrs attrs(src_, line);
-        for (pugi::xml_attribute a : n.attributes()) attrs.addOwn(a.name(), substitute(a.value(), vars_, src_, line));
+    struct Included {
+        std::string label, text;
+        Source src;
+        pugi::xml_document doc;
+        Included(std::string l, std::string t) : label(std::move(l)), text(std::move(t)), src(label, text) {}
+    };
+
+    void element(const pugi::xml_node& n, Element* parent) {
+        const int line = src_->lineOf(n);
+        auto tag = reg_.tags.find(std::string_view(n.name()));
+        if (tag == reg_.tags.end()) src_->fail(line, "unknown tag '" + std::string(n.name()) + "'");
+
+        ElementAttrs attrs(*src_, line);
+        for (pugi::xml_attribute a : n.attributes()) attrs.addOwn(a.name(), substitute(a.value(), vars_, *src_, line));
         std::string name = attrs.str("name");
-        if (name.empty()) src_.fail(line, "<" + std::string(n.name()) + "> without a name");
+        if (name.empty()) src_->fail(line, "<" + std::string(n.name()) + "> without a name");
         attrs.setName(name);
 
         // Types in the order they apply: tag, every role whose pattern the name matches, then the file's list.
@@ -622,7 +668,7 @@ private:
         std::vector<const ComponentFactory*> factories;
         for (auto& t : types) {
             auto f = reg_.components.find(t);
-            if (f == reg_.components.end()) src_.fail(line, "unknown component '" + t + "' on " + name);
+            if (f == reg_.components.end()) src_->fail(line, "unknown component '" + t + "' on " + name);
             factories.push_back(&f->second);
         }
 
@@ -654,9 +700,10 @@ private:
     }
 
     Scene& scene_;
-    const Source& src_;
+    const Source* src_;  // the file being read: the scene's, or a families file while its family is built
     Registry& reg_;
     Vars vars_;
+    std::vector<std::unique_ptr<Included>> included_;  // kept while their families may be used
     std::map<std::string, Family, std::less<>> families_;
     std::vector<std::string> expanding_;  // the families being built, outermost first
 };

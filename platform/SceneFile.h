@@ -63,7 +63,9 @@ struct ElementDefaults {
 //   zeros to two digits, "{expr:X}" and "{expr:02X}" write it in hex ("x" for lower case);
 // - <family tag="dial" lock="" faces="5">...</family>, at the top of the scene, defines the
 //   tag <dial lock="3"/>: its content built where the tag stands, with its attributes as the
-//   only variables; an attribute left empty in the definition must be given, the others default.
+//   only variables; an attribute left empty in the definition must be given, the others default;
+// - <families file="quiz/families"/>, at the top of the scene, defines the families of another
+//   file (assets/scenes/quiz/families.xml, root <families>), so scenes of one kind share them.
 class SceneFile {
 public:
     // One registry from type name to factory. A factory adds (or finds) its component on the

@@ -51,7 +51,8 @@ void StageScript::setup() {
     beforeSetup();
     GameStat::set値("ステージ", room_.stage);
     Bindings all;
-    all.push_back({"HELPTESTボタン", PlainHandler([this](SceneObject& me) { onTapHELPTESTボタン(me); })});
+    if (room_.hintButton)
+        all.push_back({"HELPTESTボタン", PlainHandler([this](SceneObject& me) { onTapHELPTESTボタン(me); })});
     append(all, bindings());
     bindAll(all);
     画面描画();

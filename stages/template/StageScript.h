@@ -28,6 +28,7 @@ struct RoomInfo {
     std::vector<std::pair<std::string, std::string>> resumeViews = {};
     std::string resumeOtherwise = {};
     std::vector<std::string> trapKeys = {};  // written by every game over: its own true, the others false
+    bool hintButton = true;                  // false: no "HELPTESTボタン" is bound (the quizzes have none)
 };
 
 // The base of a room's stage script. It adds the stage base to its own element, sets itself up

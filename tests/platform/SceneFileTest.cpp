@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/Resources.h"
 #include "platform/SceneFile.h"
 #include "platform/Settings.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -251,6 +253,57 @@ TEST_F(SceneFileTest, FamilyMistakesNameTheLineAndTheUse) {
             EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
         }
         EXPECT_TRUE(scene.roots().empty());
+    }
+}
+
+// Scenes of one kind share their families through a file of families; a mistake inside one is
+// told at its own file's line, with the use that reached it.
+TEST_F(SceneFileTest, FamiliesComeFromAFileOfFamilies) {
+    testsupport::TempFolder assets("families");
+    fs::create_directories(assets.path() / "scenes" / "kind");
+    auto write = [&](const std::string& path, const std::string& text) {
+        std::ofstream(assets.path() / "scenes" / (path + ".xml")) << text;
+    };
+    write("kind/families",
+          "<families>\n"
+          "  <family tag=\"part\" k=\"\"><e name=\"part_{k}\"/></family>\n"
+          "  <family tag=\"row\" n=\"\"><for var=\"k\" from=\"1\" to=\"{n}\"><part k=\"{k}\"/></for></family>\n"
+          "  <family tag=\"broken\"><e name=\"x_{nothing}\"/></family>\n"
+          "</families>\n");
+    write("kind/stray", "<families>\n<e name=\"loose\"/>\n</families>\n");
+    Paths::setAssetsFolder(assets.path());
+    build("<scene>\n<families file=\"kind/families\"/>\n<row n=\"2\"/>\n<e name=\"own\"><part k=\"9\"/></e>\n</scene>");
+    EXPECT_EQ(names(scene.roots()), (std::vector<std::string>{"part_1", "part_2", "own"}));
+    EXPECT_EQ(names(find("own").children()), (std::vector<std::string>{"part_9"}));
+
+    struct Case {
+        std::string xml, file;
+        int line;
+        const char* fragment;
+    };
+    const std::string families = (assets.path() / "scenes" / "kind" / "families.xml").string();
+    const Case cases[] = {
+        {"<families file=\"kind/families\"/>\n\n<broken/>", families, 4, "unknown variable 'nothing' (in <broken> at line 3 of t.xml)"},
+        {"<families file=\"kind/none\"/>", "t.xml", 1, "cannot read the families file"},
+        {"<families file=\"kind/stray\"/>", (assets.path() / "scenes" / "kind" / "stray.xml").string(), 2,
+         "a families file holds only <family>, not <e>"},
+        {"<e name=\"p\"><families file=\"kind/families\"/></e>", "t.xml", 1, "<families> stands only directly in <scene>"},
+        {"<families/>", "t.xml", 1, "<families> needs a 'file'"},
+        {"<families file=\"kind/families\"/>\n<families file=\"kind/families\"/>", families, 2, "tag 'part' is taken"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        Engine fresh;
+        Scene& s = fresh.createScene("t");
+        try {
+            SceneFile::build(s, "<scene>" + c.xml + "</scene>", "t.xml");
+            ADD_FAILURE() << "built";
+        } catch (const SceneFileError& e) {
+            EXPECT_EQ(e.file(), c.file) << e.what();
+            EXPECT_EQ(e.line(), c.line) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(s.roots().empty());
     }
 }
 
