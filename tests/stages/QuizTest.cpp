@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,8 @@ TEST_F(QuizTest, EveryStagePlaysFromItsStartStateToItsEnding) {
         EXPECT_EQ(played(), Strings{"bgm_grandpa"});
         EXPECT_TRUE(Audio::player()->isLooping("bgm_grandpa"));
         for (const std::string& n : r->named().objects) EXPECT_NE(SceneObject::Find(n), nullptr) << n;
+        for (const std::string& n : r->named().sounds) EXPECT_TRUE(Audio::player()->hasItem(n)) << n;
+        EXPECT_EQ(r->named().sounds, (std::set<std::string>{"bgm_grandpa", "clear", "false", "push", "true"}));
         EXPECT_TRUE(SceneObject::見つからない名前().empty()) << *SceneObject::見つからない名前().begin();
 
         // The scene holds exactly the row's wheels and faces, one face of each showing.
