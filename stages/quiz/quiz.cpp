@@ -105,23 +105,15 @@ void QuizStage::beforeSetup() { showWall(kView); }
 // The last switch of the set-up, before the redraw.
 void QuizStage::beforeHint() { setActive("アイテムボックス", false); }
 
-Binding QuizStage::plain(std::string zone, Steps steps) {
-    std::vector<std::string> faults;
-    checkSteps(steps, "plain", false, faults);
-    if (!faults.empty()) throw std::invalid_argument(describeFaults("quiz zone " + zone, faults));
-    note(steps);
-    return {std::move(zone), PlainHandler([this, steps = std::move(steps)](SceneObject&) { applyAll(*this, steps); })};
-}
-
 Bindings QuizStage::bindings() {
     noteObject(kView);
     noteObject("アイテムボックス");
-    Bindings b{plain("透明_オールクリア", clearSteps(row_)), scripted({"透明_閉じる3", readySteps()}),
-               plain("透明_問題up", questionSteps())};
-    for (int k = 1; k <= row_.wheels; ++k) append(b, plain(wheelZone(k), turnSteps(row_, k)));
+    Bindings b{scripted({"透明_オールクリア", clearSteps(row_), {}, {}, true}), scripted({"透明_閉じる3", readySteps()}),
+               scripted({"透明_問題up", questionSteps(), {}, {}, true})};
+    for (int k = 1; k <= row_.wheels; ++k) append(b, scripted({wheelZone(k), turnSteps(row_, k), {}, {}, true}));
     append(b, scripted({"透明_ok", okSteps(row_)}));
     append(b, scripted({"透明_見ない", readySteps()}));
-    append(b, plain("透明_見る", lookSteps()));
+    append(b, scripted({"透明_見る", lookSteps(), {}, {}, true}));
     return b;
 }
 

@@ -57,7 +57,6 @@ protected:
 
 private:
     const QuizRow& row_;
-    stagekit::Binding plain(std::string zone, stagekit::Steps steps);
 };
 
 // One class a stage, each only its row.

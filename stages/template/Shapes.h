@@ -90,12 +90,14 @@ struct Trap {
 };
 
 // A zone whose timed sequence is its steps alone. With a flag, the redraw replays what the steps
-// leave behind (or `redraw`, where that differs) when the flag is set.
+// leave behind (or `redraw`, where that differs) when the flag is set. A plain zone runs its steps
+// within the tap (bound with onClick) and may not wait.
 struct Scripted {
     std::string zone = {};
     Steps steps = {};
     std::string flag = {};
     Steps redraw = {};
+    bool plain = false;
 };
 
 }  // namespace stagekit

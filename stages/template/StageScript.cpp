@@ -358,11 +358,17 @@ Binding StageScript::scripted(const Scripted& row) {
     std::vector<std::string> faults;
     checkSteps(row.steps, "sequence", false, faults);
     if (row.zone.empty()) faults.push_back("no zone");
+    if (row.plain)
+        for (const Step& s : row.steps)
+            if (s.kind == Step::Wait) faults.push_back("a plain zone cannot wait");
     if (!faults.empty()) throw std::invalid_argument(describeFaults("scripted zone " + row.zone, faults));
     note(row.steps);
-    return {row.zone, SequenceHandler([room = platform::handleOf(this), steps = row.steps](SceneObject&) {
-                return play(room, steps);
-            })};
+    const auto room = platform::handleOf(this);
+    if (row.plain)
+        return {row.zone, PlainHandler([room, steps = row.steps](SceneObject&) {
+                    if (StageScript* r = room.get()) applyAll(*r, steps);
+                })};
+    return {row.zone, SequenceHandler([room, steps = row.steps](SceneObject&) { return play(room, steps); })};
 }
 
 Bindings StageScript::gameOverZones(const std::vector<std::string>& zones) {

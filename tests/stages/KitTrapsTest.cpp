@@ -137,7 +137,7 @@ public:
     static Scripted lure() {
         return {"透明_ex01_lure",
                 {S::store("proc_lure_入力成功"), S::off("透明_ex01_lure"), S::hide("ex_01_guard"), S::show("ex_01_guard_away")},
-                "proc_lure_入力成功"};
+                "proc_lure_入力成功", {}, true};
     }
 };
 
@@ -320,9 +320,14 @@ TEST_F(KitTrapsTest, TheZombieFallsOnlyToItsWeaponAndAnyOtherEndsTheGame) {
     EXPECT_FALSE(on("透明_ex02_zombie"));
 }
 
-// A plain use runs whole within the tap and may leave the close button as it was.
+// A plain use or zone runs whole within the tap; a use may leave the close button as it was.
 TEST_F(KitTrapsTest, APlainUseRunsWithinTheTapAndCanKeepTheCloseButton) {
     enter({});
+    tapOk("透明_ex01_lure");
+    EXPECT_TRUE(shown("ex_01_guard_away"));
+    EXPECT_TRUE(GameStat::get状態("proc_lure_入力成功", false));
+    EXPECT_THROW(room().scripted({"透明_ex01_lure", {S::wait(1)}, {}, {}, true}), std::invalid_argument);
+
     room().showWall("ex_02");
     room().setActive(kCloseButton, true);
     selectItem("oil");
