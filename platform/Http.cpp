@@ -2,28 +2,69 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "platform/Log.h"
+#include "platform/Settings.h"
 #include "platform/Url.h"
 
 namespace platform {
 
 struct HttpRequest::State {
     std::atomic<bool> done{false};
-    // Written by the worker before done is set, read only after.
+    // Written once, under the mutex, before done is set; read only after.
     int status = 0;
     std::string body;
     std::string error;
+    std::atomic<bool> endLogged{false};
 
-    void finish(int s, std::string b, std::string e) {
+    std::string url;
+    std::chrono::steady_clock::time_point deadline;
+    double timeoutSeconds = 0;
+    long long replyLimit = 0;
+
+    std::mutex mutex;
+    httplib::Client* client = nullptr;  // the worker's, while its request runs
+
+    // The first ending wins: the worker's reply, or the deadline seen from the main thread.
+    bool finish(int s, std::string b, std::string e) {
+        std::lock_guard lock(mutex);
+        if (done.load(std::memory_order_relaxed)) return false;
         status = s;
         body = std::move(b);
         error = std::move(e);
         done.store(true, std::memory_order_release);
+        return true;
+    }
+
+    bool late() const { return std::chrono::steady_clock::now() >= deadline; }
+    std::string timeoutText() const {
+        return "timeout: no whole reply within " + formatSeconds(timeoutSeconds) + " s";
+    }
+
+    // Ends a request past its deadline at once; the worker's socket is shut so its thread goes too.
+    bool ended() {
+        if (done.load(std::memory_order_acquire)) return true;
+        if (!late()) return false;
+        if (finish(0, "", timeoutText())) {
+            std::lock_guard lock(mutex);
+            if (client) client->stop();
+        }
+        return true;
+    }
+
+    static std::string formatSeconds(double s) {
+        std::string text = std::to_string(s);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+        return text;
     }
 };
 
@@ -50,6 +91,89 @@ std::optional<HttpTarget> failWith(std::string* error, std::string why) {
     if (error) *error = std::move(why);
     return std::nullopt;
 }
+
+// A limit that does not read as a positive number keeps the default, loudly.
+double positiveSetting(const char* key, double def) {
+    const std::string text = Settings::get(key, "");
+    if (text.empty()) return def;
+    double v = 0;
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, v);
+    if (ec == std::errc() && p == end && std::isfinite(v) && v > 0) return v;
+    Log::warning("http setting '" + std::string(key) + "' is not a positive number: '" + text + "'; using the default");
+    return def;
+}
+
+// What the worker learns while the reply comes in.
+struct Incoming {
+    bool headers = false;
+    long long declared = -1;  // Content-Length, when the server gave one
+    bool tooLarge = false;
+    std::string body;
+};
+
+std::string bytes(long long n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+// The worker's whole request; returns (status, body, error) as the request ends.
+void run(const std::shared_ptr<HttpRequest::State>& state, const HttpTarget& where) {
+    httplib::Client client(where.host, where.port);
+    client.set_connection_timeout(HttpRequest::kConnectTimeoutSeconds, 0);
+    client.set_read_timeout(HttpRequest::kReadTimeoutSeconds, 0);
+    client.set_url_encode(false);  // the target is encoded already; "+" must stay "+"
+    {
+        std::lock_guard lock(state->mutex);
+        if (state->done) return;  // already past its deadline
+        state->client = &client;
+    }
+    struct Leave {
+        HttpRequest::State& s;
+        ~Leave() {
+            std::lock_guard lock(s.mutex);
+            s.client = nullptr;
+        }
+    } leave{*state};
+
+    Incoming got;
+    const auto limit = state->replyLimit;
+    auto result = client.Get(
+        where.target,
+        [&](const httplib::Response& r) {
+            got.headers = true;
+            if (r.has_header("Content-Length")) {
+                const std::string text = r.get_header_value("Content-Length");
+                long long n = -1;
+                auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+                if (ec == std::errc() && p == text.data() + text.size()) got.declared = n;
+            }
+            if (got.declared > limit) got.tooLarge = true;
+            return !got.tooLarge && !state->late();
+        },
+        [&](const char* data, size_t length) {
+            if (got.body.size() + length > static_cast<unsigned long long>(limit)) {
+                got.tooLarge = true;
+                return false;
+            }
+            got.body.append(data, length);
+            return !state->late();
+        });
+    if (result) {
+        state->finish(result->status, std::move(got.body), "");
+        return;
+    }
+    std::string why;
+    if (got.tooLarge)
+        why = "reply larger than the limit of " + bytes(limit) +
+              (got.declared >= 0 ? " (" + bytes(got.declared) + " announced)" : "");
+    else if (state->late())
+        why = state->timeoutText();
+    else if (got.headers && result.error() == httplib::Error::Read)
+        why = "connection closed mid-body after " + bytes(static_cast<long long>(got.body.size())) +
+              (got.declared >= 0 ? " of " + bytes(got.declared) : "");
+    else
+        why = "no reply: " + httplib::to_string(result.error());
+    state->finish(0, "", why);
+}
+
 
 }  // namespace
 
@@ -122,10 +246,18 @@ std::shared_ptr<HttpRequest> HttpRequest::get(const std::string& url) {
         log.urls.push_back(url);
     }
     auto request = std::make_shared<HttpRequest>(url);
+    auto& state = *request->state_;
+    state.url = url;
+    state.timeoutSeconds = positiveSetting("http_timeout", kDefaultTimeoutSeconds);
+    state.replyLimit = static_cast<long long>(
+        std::min(positiveSetting("http_reply_limit", static_cast<double>(kDefaultReplyLimit)), 1e15));
+    state.deadline = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(state.timeoutSeconds));
     std::string why;
     auto where = parseHttpUrl(url, &why);
     if (!where) {
-        request->state_->finish(0, "", why);
+        state.finish(0, "", why);
         return request;
     }
     g_inFlight.fetch_add(1);
@@ -135,35 +267,42 @@ std::shared_ptr<HttpRequest> HttpRequest::get(const std::string& url) {
                 ~Leaving() { g_inFlight.fetch_sub(1); }
             } leaving;
             try {
-                httplib::Client client(where.host, where.port);
-                client.set_connection_timeout(kConnectTimeoutSeconds, 0);
-                client.set_read_timeout(kReadTimeoutSeconds, 0);
-                client.set_url_encode(false);  // the target is encoded already; "+" must stay "+"
-                auto result = client.Get(where.target);
-                if (result)
-                    state->finish(result->status, std::move(result->body), "");
-                else
-                    state->finish(0, "", httplib::to_string(result.error()));
+                run(state, where);
             } catch (const std::exception& e) {
-                state->finish(0, "", e.what());
+                state->finish(0, "", std::string("no reply: ") + e.what());
             } catch (...) {
-                state->finish(0, "", "unknown failure");
+                state->finish(0, "", "no reply: unknown failure");
             }
         }).detach();
     } catch (const std::system_error& e) {
         g_inFlight.fetch_sub(1);
-        request->state_->finish(0, "", std::string("cannot start the request: ") + e.what());
+        state.finish(0, "", std::string("cannot start the request: ") + e.what());
     }
     return request;
 }
 
-bool HttpRequest::done() const { return state_->done.load(std::memory_order_acquire); }
+bool HttpRequest::done() const { return state_->ended(); }
 int HttpRequest::status() const { return done() ? state_->status : 0; }
 const std::string& HttpRequest::body() const { return done() ? state_->body : emptyText(); }
 const std::string& HttpRequest::error() const { return done() ? state_->error : emptyText(); }
 
+std::string HttpRequest::failure() const {
+    if (!done()) return "";
+    if (!state_->error.empty()) return state_->error;
+    if (state_->status < 200 || state_->status > 299) return "HTTP status " + std::to_string(state_->status);
+    return "";
+}
+
 WaitUntil HttpRequest::wait() const {
-    return WaitUntil{[state = state_] { return state->done.load(std::memory_order_acquire); }};
+    // Checked on the main thread each frame, so the log tells why a request ended as its waiter resumes.
+    return WaitUntil{[request = *this] {
+        if (!request.state_->ended()) return false;
+        if (!request.state_->endLogged.exchange(true)) {
+            const std::string why = request.failure();
+            if (!why.empty()) Log::warning("http: " + request.url() + ": " + why);
+        }
+        return true;
+    }};
 }
 
 std::vector<std::string> HttpRequest::issued() {

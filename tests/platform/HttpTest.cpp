@@ -13,7 +13,10 @@
 
 #include "platform/Engine.h"
 #include "platform/Http.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
 #include "tests/support/ClosedPort.h"
+#include "tests/support/RawServer.h"
 
 using namespace platform;
 using namespace std::chrono_literals;
@@ -195,6 +198,101 @@ TEST_F(HttpRequestTest, ASequenceWaitsForTheReplyAcrossFrames) {
     }
     ASSERT_TRUE(h.done());
     EXPECT_EQ(seen, "200 /slow");
+}
+
+// Limits as settings, for one test.
+class HttpLimitsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Settings::clearOverrides();
+        Settings::set("http_timeout", "0.6");
+        Settings::set("http_reply_limit", "100");
+        Log::clear();
+    }
+    void TearDown() override { Settings::clearOverrides(); }
+};
+
+Sequence awaitEnd(std::shared_ptr<HttpRequest> r) { co_await r->wait(); }
+
+TEST_F(HttpLimitsTest, EveryRequestEndsByItsDeadlineOrLimitAndTheLogSaysWhy) {
+    using testsupport::RawServer;
+    RawServer::Answer drip{{0ms, "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n"}};
+    for (int i = 0; i < 40; ++i) drip.push_back({150ms, "x"});
+    RawServer::Answer slowHead;
+    for (char c : std::string("HTTP/1.1 200 OK\r\n")) slowHead.push_back({150ms, std::string(1, c)});
+    RawServer::Answer chunked = RawServer::reply(200, "Transfer-Encoding: chunked\r\n", "");
+    for (int i = 0; i < 3; ++i) chunked.push_back({0ms, "50\r\n" + std::string(80, 'c') + "\r\n"});
+    chunked.push_back({0ms, "0\r\n\r\n"});
+    RawServer server({
+        {"/drip", drip},
+        {"/slow-head", slowHead},
+        {"/cut", RawServer::reply(200, "Content-Length: 60\r\n", std::string(10, 'b'))},
+        {"/big", RawServer::reply(200, "Content-Length: 5000\r\n", std::string(5000, 'b'))},
+        {"/big-chunked", chunked},
+        {"/limit", RawServer::reply(200, "Content-Length: 100\r\n", std::string(100, 'l'))},
+        {"/failed", RawServer::reply(500, "Content-Length: 4\r\n", "oops")},
+    });
+    const std::string down = "http://127.0.0.1:" + std::to_string(closedPort()) + "/c.php";
+    struct Case {
+        std::string url;
+        int status;
+        std::string body;
+        std::string failure;  // "" for a whole 2xx reply; a trailing "*" matches any rest
+    };
+    const Case cases[] = {
+        {server.url("/drip"), 0, "", "timeout: no whole reply within 0.6 s"},
+        {server.url("/slow-head"), 0, "", "timeout: no whole reply within 0.6 s"},
+        {server.url("/cut"), 0, "", "connection closed mid-body after 10 bytes of 60 bytes"},
+        {server.url("/big"), 0, "", "reply larger than the limit of 100 bytes (5000 bytes announced)"},
+        {server.url("/big-chunked"), 0, "", "reply larger than the limit of 100 bytes"},
+        {server.url("/limit"), 200, std::string(100, 'l'), ""},
+        {server.url("/failed"), 500, "oops", "HTTP status 500"},
+        {down, 0, "", "no reply: *"},
+    };
+    for (const Case& c : cases) {
+        Log::clear();
+        Engine engine;
+        Element& owner = engine.createScene("s").createRoot("owner");
+        auto r = HttpRequest::get(c.url);
+        const auto started = std::chrono::steady_clock::now();
+        auto h = engine.start(owner, awaitEnd(r));
+        for (int i = 0; i < 5000 && !h.done(); ++i) {
+            engine.step();
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_TRUE(h.done()) << c.url << ": still waiting";
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << c.url;
+        EXPECT_EQ(r->status(), c.status) << c.url;
+        EXPECT_EQ(r->body(), c.body) << c.url;
+        const std::string failure = r->failure();
+        if (!c.failure.empty() && c.failure.back() == '*') {
+            const std::string head = c.failure.substr(0, c.failure.size() - 1);
+            EXPECT_EQ(failure.substr(0, head.size()), head) << c.url << ": " << failure;
+            EXPECT_GT(failure.size(), head.size()) << c.url;
+        } else {
+            EXPECT_EQ(failure, c.failure) << c.url;
+        }
+        if (failure.empty())
+            EXPECT_FALSE(Log::contains("http: ")) << c.url;
+        else
+            EXPECT_EQ(Log::count("http: " + c.url + ": " + failure), 1u) << c.url;
+    }
+}
+
+TEST_F(HttpLimitsTest, LimitsThatAreNotPositiveNumbersKeepTheDefaults) {
+    Loopback server;
+    for (const char* bad : {"soon", "0", "-5", "1e999"}) {
+        Log::clear();
+        Settings::set("http_timeout", bad);
+        Settings::set("http_reply_limit", bad);
+        auto r = HttpRequest::get(server.url("/hello"));
+        ASSERT_TRUE(finish(*r)) << bad;
+        EXPECT_EQ(r->failure(), "") << bad;
+        EXPECT_EQ(r->body(), "hi") << bad;
+        EXPECT_TRUE(Log::has(LogLevel::Warning, "http setting 'http_timeout' is not a positive number: '" +
+                                                    std::string(bad) + "'; using the default"))
+            << bad;
+    }
 }
 
 }  // namespace

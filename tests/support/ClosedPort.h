@@ -7,7 +7,8 @@
 
 namespace testsupport {
 
-inline int closedPort() {
+// A TCP socket bound to a free loopback port, not listening yet.
+inline int boundLoopbackSocket(int& port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -15,8 +16,14 @@ inline int closedPort() {
     socklen_t len = sizeof addr;
     ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
+    port = ntohs(addr.sin_port);
+    return fd;
+}
+
+inline int closedPort() {
+    int port = 0;
+    ::close(boundLoopbackSocket(port));
+    return port;
 }
 
 }  // namespace testsupport
