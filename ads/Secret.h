@@ -1,17 +1,11 @@
 #pragma once
-#include <string>
+// The ads mask their keys with the framework's one helper, which the logged configuration uses too.
+#include "framework/net/Secret.h"
 
 namespace com::zelkora::ad {
 
-// Network keys and the advertiser id reach the log only as their last four characters
-// ("****abcd"); a value of four characters or fewer shows nothing of itself ("****").
-// An empty value stays empty, so a missing key is still visible.
-std::string maskSecret(const std::string& value);
-
-// The frame parameters that carry a network key ("apikey", "appKey"; exact names).
-bool isSecretParam(const std::string& name);
-
-// The value as it may be logged under that parameter name.
-std::string loggableParam(const std::string& name, const std::string& value);
+using com::zelkora::isSecretParam;
+using com::zelkora::loggableParam;
+using com::zelkora::maskSecret;
 
 }  // namespace com::zelkora::ad

@@ -23,6 +23,13 @@ std::string_view levelName(LogLevel level) {
     return "?";
 }
 
+std::string logHead(std::string_view text) {
+    if (text.size() <= kLogHead) return std::string(text);
+    size_t cut = kLogHead;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + "…(" + std::to_string(text.size()) + " bytes in all)";
+}
+
 void Log::write(LogLevel level, std::string_view text) {
     auto& s = store();
     if (s.size() >= kKeep) s.erase(s.begin(), s.begin() + kKeep / 2);

@@ -10,6 +10,11 @@ enum class LogLevel { Info, Warning, Error };
 
 std::string_view levelName(LogLevel level);
 
+// At most the first kLogHead bytes of a long text (never cut inside a UTF-8 character), then how
+// long it was: a huge reply must not cost its size again in the log.
+inline constexpr size_t kLogHead = 1024;
+std::string logHead(std::string_view text);
+
 struct LogRecord {
     LogLevel level;
     std::string text;

@@ -225,7 +225,7 @@ std::string Crypt::sIV() { return cipherSetting("cipher_iv"); }
 
 std::string Crypt::Decrypt(const std::string& prm_text_to_decrypt) {
     const std::string key = sKy(), iv = sIV();
-    platform::Log::info(prm_text_to_decrypt);
+    platform::Log::info(platform::logHead(prm_text_to_decrypt));
     return decrypt(prm_text_to_decrypt, key, iv);
 }
 

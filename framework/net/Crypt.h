@@ -13,7 +13,7 @@ public:
     static std::string sKy();  // Settings "cipher_key": 32 ASCII characters, else std::runtime_error
     static std::string sIV();  // Settings "cipher_iv": the same rule
 
-    // Logs the input at info level. Throws std::runtime_error on text that is not Base64 or whose
+    // Logs the input (its head, when long) at info level. Throws std::runtime_error on text that is not Base64 or whose
     // bytes are not whole 32-byte blocks. Trailing NUL characters (the padding) are removed.
     static std::string Decrypt(const std::string& prm_text_to_decrypt);
     // Empty text gives empty text; otherwise zero bytes up to the next multiple of 32 (none when the

@@ -4,6 +4,7 @@
 
 #include "framework/net/Crypt.h"
 #include "framework/net/Report.h"
+#include "framework/net/Secret.h"
 #include "platform/Http.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
@@ -35,23 +36,35 @@ platform::Sequence XmlLoader::LoadingXml(std::string url, std::function<void(pug
     // The sequence runs on the caller's element; if this loader goes first, nothing of it may be touched.
     const std::weak_ptr<Component> self = weak_from_this();
     const bool owned = !self.expired();
+    auto gone = [&] { return owned && self.expired(); };
 
     platform::Log::info(url);
     auto request = platform::HttpRequest::get(url);
-    co_await request->wait();
-    if (owned && self.expired()) {
+    const platform::WaitUntil answered = request->wait();
+    co_await platform::waitUntil([&] { return gone() || answered.condition(); });
+    if (gone()) {
+        // The caller still waits on one of its callbacks.
         platform::Log::warning(url + " の読込中にローダーが消えました");
+        if (onError) onError();
         co_return;
     }
-    // No reply at all is told apart from a bad one: nothing came to decipher.
+    // No reply at all is told apart from a bad one: nothing came to decipher. Either way the log
+    // says the real cause, not what deciphering or parsing an empty body would.
     if (noReply(*request)) {
+        if (request->done()) platform::Log::info(url + request->failure());
         platform::Log::info("cannt load confstring");
         if (onError) onError();
         co_return;
     }
+    if (const std::string why = request->failure(); !why.empty()) {  // an HTTP error status
+        platform::Log::info(url + why);
+        if (onError) onError();
+        co_await platform::nextFrame();
+        co_return;
+    }
 
     const std::string body = request->body();
-    platform::Log::info(url + body);
+    platform::Log::info(url + platform::logHead(body));
 
     std::string text;
     std::exception_ptr undecipherable;
@@ -65,7 +78,9 @@ platform::Sequence XmlLoader::LoadingXml(std::string url, std::function<void(pug
         platform::Log::error(url + " の応答を復号できません: " + describe(undecipherable));
         if (onError) onError();
     } else {
-        platform::Log::info(url + text);
+        // Network keys never reach the log in the clear.
+        const std::string shown = platform::logHead(maskSecretParams(text));
+        platform::Log::info(url + shown);
         std::exception_ptr failure;
         try {
             auto parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
@@ -78,7 +93,7 @@ platform::Sequence XmlLoader::LoadingXml(std::string url, std::function<void(pug
             failure = std::current_exception();
         }
         if (failure) {
-            platform::Log::info(url + text + describe(failure));
+            platform::Log::info(url + shown + describe(failure));
             if (onError) onError();
         }
     }

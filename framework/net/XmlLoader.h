@@ -14,8 +14,9 @@ public:
     pugi::xml_document doc;
     bool 読込済 = false;
 
-    // Download, decipher, parse, then onComplete(doc); any bad reply (no answer, empty, not Base64,
-    // not whole blocks, not XML, a failure inside onComplete) ends in onError instead. The caller starts it.
+    // Download, decipher, parse, then onComplete(doc); any bad reply (a failed request, logged with its
+    // cause; empty, not Base64, not whole blocks, not XML, a failure inside onComplete) ends in onError
+    // instead, and so does this loader being destroyed during the download. The caller starts it.
     platform::Sequence LoadingXml(std::string url, std::function<void(pugi::xml_document&)> onComplete,
                                   std::function<void()> onError);
 

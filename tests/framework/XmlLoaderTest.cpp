@@ -16,6 +16,7 @@
 
 #include "framework/net/Crypt.h"
 #include "framework/net/Report.h"
+#include "framework/net/Secret.h"
 #include "framework/net/Util.h"
 #include "framework/net/XmlLoader.h"
 #include "platform/Base64.h"
@@ -25,6 +26,7 @@
 #include "platform/Prefs.h"
 #include "platform/Settings.h"
 #include "tests/support/ClosedPort.h"
+#include "tests/support/RawServer.h"
 
 namespace fs = std::filesystem;
 using com::zelkora::Crypt;
@@ -174,7 +176,7 @@ TEST_F(XmlLoaderTest, EveryKindOfReplyEndsInExactlyOneCallback) {
         {server.url("/not-xml"), false, 0, 1, false, LogLevel::Info,
          server.url("/not-xml") + notXml + "XML parse error: Error parsing start element tag at offset 12"},
         {server.url("/handler"), true, 1, 1, true, LogLevel::Info, server.url("/handler") + kDocument + "handler broke"},
-        {server.url("/http-error"), false, 0, 1, false, LogLevel::Info, server.url("/http-error") + noDocument},
+        {server.url("/http-error"), false, 0, 1, false, LogLevel::Info, server.url("/http-error") + "HTTP status 500"},
         // No reply at all: nothing to decipher or parse.
         {down, false, 0, 1, false, LogLevel::Info, "cannt load confstring"},
     };
@@ -195,6 +197,90 @@ TEST_F(XmlLoaderTest, EveryKindOfReplyEndsInExactlyOneCallback) {
         EXPECT_FALSE(Log::contains(key)) << "the key was logged";
         EXPECT_FALSE(Log::contains(iv)) << "the IV was logged";
     }
+}
+
+TEST_F(XmlLoaderTest, AFailedRequestEndsInOnErrorWithItsRealCause) {
+    using testsupport::RawServer;
+    Settings::set("http_timeout", "0.5");
+    Settings::set("http_reply_limit", "1000");
+    const std::string body = Crypt::encrypt(kDocument, key, iv);
+    RawServer::Answer drip{{0ms, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n"}};
+    for (char c : body.substr(0, 20)) drip.push_back({100ms, std::string(1, c)});
+    RawServer server({
+        {"/drip", drip},
+        {"/cut", RawServer::reply(200, "Content-Length: 180\r\n", body.substr(0, 64))},
+        {"/large", RawServer::reply(200, "", std::string(1300, 'A'))},  // no length: read to the close
+        {"/error", RawServer::reply(500, "Content-Length: " + std::to_string(body.size()) + "\r\n", body)},
+    });
+    struct Case {
+        std::string url, cause;
+    };
+    const Case cases[] = {
+        {server.url("/drip"), "timeout: no whole reply within 0.5 s"},
+        {server.url("/cut"), "connection closed mid-body after 64 bytes of 180 bytes"},
+        {server.url("/large"), "reply larger than the limit of 1000 bytes"},
+        {server.url("/error"), "HTTP status 500"},  // even with a good document in it
+        {"http://127.0.0.1:" + std::to_string(closedPort()) + "/c.php", "no reply: Connection"},
+    };
+    for (const Case& c : cases) {
+        Log::clear();
+        auto& loader = owner.addComponent<XmlLoader>();
+        Outcome out;
+        auto h = load(loader, c.url, out);
+        ASSERT_TRUE(runUntilDone(h)) << c.url;
+        EXPECT_EQ(out.completes, 0) << c.url;
+        EXPECT_EQ(out.errors, 1) << c.url;
+        EXPECT_FALSE(loader.読込済) << c.url;
+        EXPECT_TRUE(Log::has(LogLevel::Info, c.url + c.cause)) << c.url;
+        for (const char* misleading : {"No document element found", "not Base64", "の応答を復号できません"})
+            EXPECT_FALSE(Log::contains(misleading)) << c.url << " logs " << misleading;
+    }
+}
+
+TEST_F(XmlLoaderTest, ALongReplyIsLoggedOnlyByItsHeadAndKeysAreMasked) {
+    const std::string keys =
+        "<waku name='w'><asp name='nend' rate='50'><param name=\"apikey\" value=\"secret-nend-key-0001\"/>"
+        "<param name='spotid' value='3172'/></asp><asp name='iron' rate='50'>"
+        "<param value='secret-iron-key-0002' name='appKey'/></asp></waku>";
+    const std::string longDocument = "<config>" + keys + "<t>" + std::string(6000, 'x') + "</t></config>";
+    const std::string brokenDocument = "<config>" + keys + "<conf";
+    ReplyServer server({
+        {"/long", {200, Crypt::encrypt(longDocument, key, iv)}},
+        {"/broken", {200, Crypt::encrypt(brokenDocument, key, iv)}},
+    });
+    for (const char* path : {"/long", "/broken"}) {
+        Log::clear();
+        auto& loader = owner.addComponent<XmlLoader>();
+        Outcome out;
+        auto h = load(loader, server.url(path), out);
+        ASSERT_TRUE(runUntilDone(h)) << path;
+        EXPECT_EQ(out.completes + out.errors, 1) << path;
+        for (auto& r : Log::records()) {
+            EXPECT_LE(r.text.size(), server.url(path).size() + platform::kLogHead + 200) << path << ": " << r.text;
+            EXPECT_EQ(r.text.find("secret-"), std::string::npos) << path << " logs a key: " << r.text;
+        }
+        EXPECT_TRUE(Log::contains("<param name=\"apikey\" value=\"****0001\"/>")) << path;
+        EXPECT_TRUE(Log::contains("<param value='****0002' name='appKey'/>")) << path;
+        EXPECT_TRUE(Log::contains("<param name='spotid' value='3172'/>")) << path;
+        EXPECT_EQ(Log::contains("bytes in all)"), std::string(path) == "/long") << path;
+    }
+}
+
+TEST_F(XmlLoaderTest, ALoaderDestroyedDuringItsDownloadEndsTheCallersWait) {
+    using testsupport::RawServer;
+    RawServer server({{"/slow", {{400ms, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}}}});
+    Element& holder = engine.createScene("loaders").createRoot("loader");
+    auto& loader = holder.addComponent<XmlLoader>();
+    Outcome out;
+    auto h = engine.start(owner, loader.LoadingXml(
+                                     server.url("/slow"), [&out](pugi::xml_document&) { ++out.completes; },
+                                     [&out] { ++out.errors; }));
+    engine.step();
+    engine.destroy(holder);
+    ASSERT_TRUE(runUntilDone(h));
+    EXPECT_EQ(out.completes, 0);
+    EXPECT_EQ(out.errors, 1);
+    EXPECT_TRUE(Log::has(LogLevel::Warning, server.url("/slow") + " の読込中にローダーが消えました"));
 }
 
 TEST_F(XmlLoaderTest, AGoodReplyLogsEachStepInOrderAndEndsAFrameAfterTheCallback) {
@@ -283,6 +369,26 @@ TEST_F(XmlLoaderTest, ConfEntriesAreStoredAndFlushedButNeverTheGamesOwnState) {
     for (const char* skipped : {"uuid", "zelkoradata_0", "指定スロット", "広告報酬発生", "9001ヒント2", "12ヒント3"})
         EXPECT_TRUE(Log::has(LogLevel::Warning, std::string("conf \"") + skipped + "\" はゲームの記録なので上書きしません"))
             << skipped;
+}
+
+TEST(SecretParamsTest, KeysInAnyConfigurationTextAreMaskedAndNothingElse) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"<param name=\"apikey\" value=\"abcdefgh\"/>", "<param name=\"apikey\" value=\"****efgh\"/>"},
+        {"<param name = 'appKey'\n value = 'abcd1234' />", "<param name = 'appKey'\n value = '****1234' />"},
+        {"<param value=\"k-9876\" name=\"apikey\">", "<param value=\"****9876\" name=\"apikey\">"},
+        {"<x><param name=\"apikey\" value=\"cut-short-key", "<x><param name=\"apikey\" value=\"****-key"},
+        {"<param name=\"spotid\" value=\"3172\"/>", "<param name=\"spotid\" value=\"3172\"/>"},
+        {"<params name=\"apikey\" value=\"abcdefgh\"/>", "<params name=\"apikey\" value=\"abcdefgh\"/>"},
+        {"<param name=\"APIKEY\" value=\"abcdefgh\"/>", "<param name=\"APIKEY\" value=\"abcdefgh\"/>"},
+        {"<param name=\"apikey\" value=\"\"/>", "<param name=\"apikey\" value=\"\"/>"},
+        {"<param name=\"apikey\"", "<param name=\"apikey\""},
+        {"<param", "<param"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(com::zelkora::maskSecretParams(c.in), c.out) << c.in;
 }
 
 TEST(UtilTest, ReplaceUrlFillsPlaceholdersInTheDictionarysOrder) {
