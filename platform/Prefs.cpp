@@ -141,12 +141,12 @@ void PrefsStore::load() {
         }
         if (copyError) {
             keepFileReason_ = "it could not be read and no copy of it could be kept (" + copyError.message() + ")";
-            Log::error("prefs: " + quoted(file_) + " is unreadable (" + problem +
-                       ") and could not be copied aside (" + copyError.message() +
-                       "); starting empty and leaving the file alone");
+            Log::error("prefs: " + quoted(file_) + " is unreadable and could not be copied aside (" +
+                       copyError.message() + "); starting empty and leaving the file alone (" + problem + ")");
         } else {
-            Log::error("prefs: " + quoted(file_) + " is unreadable (" + problem + "); kept a copy at " +
-                       quoted(backup) + ", starting empty");
+            // What a person must read comes first: the terminal shows one line of it.
+            Log::error("prefs: " + quoted(file_) + " is unreadable; kept a copy beside it as " +
+                       quoted(backup.filename()) + ", starting empty (" + problem + ")");
         }
         return;
     }
@@ -212,6 +212,21 @@ void PrefsStore::deleteKey(const std::string& key) { entries_.erase(key); }
 void PrefsStore::deleteAll() { entries_.clear(); }
 
 void PrefsStore::flush() {
+    try {
+        write();
+    } catch (const PrefsWriteError& e) {
+        // Each caller hears of every failure; the player hears it once.
+        if (!saidUnsaved_) {
+            std::string why = e.what();
+            if (why.starts_with("prefs: ")) why.erase(0, 7);
+            Log::error("prefs: the game goes on, but nothing will be kept: " + why);
+        }
+        saidUnsaved_ = true;
+        throw;
+    }
+}
+
+void PrefsStore::write() {
     const std::string head = "prefs: cannot save " + quoted(file_) + ": ";
     if (!keepFileReason_.empty()) throw PrefsWriteError(head + keepFileReason_);
 

@@ -32,7 +32,8 @@ public:
     void deleteAll();
 
     // Replaces the file atomically. Throws PrefsWriteError naming the file on any failure;
-    // the values in memory and the old file stay as they were.
+    // the values in memory and the old file stay as they were. The first failure of a store is
+    // also logged as an error saying that nothing will be kept (the player shows errors).
     void flush();
 
     const std::filesystem::path& file() const { return file_; }
@@ -41,11 +42,13 @@ public:
 
 private:
     void load();
+    void write();
 
     std::filesystem::path file_;
     std::map<std::string, PrefsValue> entries_;
     // Set when an unreadable file could not be copied aside: writing would destroy it.
     std::string keepFileReason_;
+    bool saidUnsaved_ = false;
 };
 
 // The game's player prefs: a static facade over the current store.

@@ -216,36 +216,111 @@ void Settings::reload() {
     loadLocked(s);
 }
 
+namespace {
+
+// "settings.conf.tmp<pid>": what a writer killed between writing and renaming leaves behind.
+bool isStrayTemporary(const std::string& name) {
+    const std::string head = std::string(kFileName) + ".tmp";
+    if (name.size() <= head.size() || name.compare(0, head.size(), head) != 0) return false;
+    for (size_t i = head.size(); i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+
+// Only under the lock: a writer holds it from its temporary file to the rename, so what is found
+// then belongs to a writer that is gone. Each such file holds a key pair.
+void removeStrayTemporaries(const fs::path& folder) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!isStrayTemporary(name)) continue;
+        std::error_code removeError;
+        if (fs::remove(entry.path(), removeError))
+            Log::info("removed the temporary file " + entry.path().string() + " a stopped writer left behind");
+        else
+            Log::warning("settings: cannot remove " + entry.path().string() + ", which holds a cipher pair (" +
+                         removeError.message() + ")");
+    }
+}
+
+bool hasStrayTemporaries(const fs::path& folder) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (isStrayTemporary(entry.path().filename().string())) return true;
+    return false;
+}
+
+// A file holding the pair is the player's secret: readable by its owner alone.
+void keepPrivate(const State& s, const fs::path& path) {
+    bool holdsPair = false;
+    for (const char* key : {kCipherKey, kCipherIv}) {
+        auto it = s.fromFile.find(key);
+        holdsPair = holdsPair || (it != s.fromFile.end() && !it->second.empty());
+    }
+    struct stat st {};
+    if (!holdsPair || ::stat(path.c_str(), &st) != 0 || (st.st_mode & 077) == 0) return;
+    if (::chmod(path.c_str(), st.st_mode & 0700) == 0)
+        Log::warning("settings: " + path.string() + " holds the cipher pair and was open to others; it is now "
+                     "readable by its owner only");
+    else
+        Log::warning("settings: " + path.string() + " holds the cipher pair and is open to others (" +
+                     std::strerror(errno) + "); make it private with chmod 600");
+}
+
+}  // namespace
+
 bool Settings::ensureLocalCipher() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    auto configured = [&](const char* key) { return !getLocked(s, key, "").empty(); };
-    if (configured(kCipherKey) && configured(kCipherIv)) return false;
-
     const fs::path path = file();
-    fs::create_directories(path.parent_path());
     fs::path lockPath = path;
     lockPath += ".lock";
-    FileLock fileLock(lockPath);
-    loadLocked(s);  // the other process may have written the pair meanwhile
-    std::vector<std::string> missing;
-    for (const char* key : {kCipherKey, kCipherIv})
-        if (!configured(key)) missing.push_back(key);
-    if (missing.empty()) return false;
-
-    // Keep every other line; an empty entry of a key being made is replaced.
-    std::string text;
-    if (auto old = readFile(path))
-        for (auto& line : parse(*old, path, false)) {
-            bool replaced = false;
-            for (auto& key : missing) replaced = replaced || line.key == key;
-            if (!replaced) text += line.raw + "\n";
+    if (!s.loadedFrom || *s.loadedFrom != path) loadLocked(s);
+    keepPrivate(s, path);
+    if (hasStrayTemporaries(path.parent_path())) {
+        try {
+            FileLock fileLock(lockPath);
+            removeStrayTemporaries(path.parent_path());
+        } catch (const std::exception& e) {
+            Log::warning(std::string("settings: temporary files holding a cipher pair stay behind: ") + e.what());
         }
-    if (text.empty()) text = "# This machine's settings (key = value).\n";
-    for (auto& key : missing) text += key + " = " + randomText(kCipherLength) + "\n";
-    writeFilePrivate(path, text);
-    loadLocked(s);
-    Log::info("made a new local cipher pair in " + path.string());
+    }
+
+    auto configured = [&](const char* key) { return !getLocked(s, key, "").empty(); };
+    auto missing = [&] {
+        std::vector<std::string> out;
+        for (const char* key : {kCipherKey, kCipherIv})
+            if (!configured(key)) out.push_back(key);
+        return out;
+    };
+    if (missing().empty()) return false;
+
+    try {
+        fs::create_directories(path.parent_path());
+        FileLock fileLock(lockPath);
+        loadLocked(s);  // the other process may have written the pair meanwhile
+        const std::vector<std::string> making = missing();
+        if (making.empty()) return false;
+
+        // Keep every other line; an empty entry of a key being made is replaced.
+        std::string text;
+        if (auto old = readFile(path))
+            for (auto& line : parse(*old, path, false)) {
+                bool replaced = false;
+                for (auto& key : making) replaced = replaced || line.key == key;
+                if (!replaced) text += line.raw + "\n";
+            }
+        if (text.empty()) text = "# This machine's settings (key = value).\n";
+        for (auto& key : making) text += key + " = " + randomText(kCipherLength) + "\n";
+        writeFilePrivate(path, text);
+        loadLocked(s);
+        Log::info("made a new local cipher pair in " + path.string());
+    } catch (const std::exception& e) {
+        // A folder the player cannot write to still plays: the pair lives as long as this run.
+        for (auto& key : missing()) s.overrides[key] = randomText(kCipherLength);
+        Log::warning("settings: using a cipher pair made for this run only: cannot keep one in " + path.string() +
+                     " (" + e.what() + ")");
+    }
     return true;
 }
 

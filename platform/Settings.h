@@ -18,8 +18,10 @@ public:
     // A local set-up: when no cipher_key/cipher_iv is configured anywhere, make a random pair of 32 printable
     // ASCII characters (letters and digits) once and write them to settings.conf in the data folder (0600), so
     // the player and the local house server share them. Only a missing one of the two is made; the rest of
-    // the file is kept. Returns true when it made something. Throws std::runtime_error when the file cannot
-    // be written.
+    // the file is kept. Returns true when it made something. When the file cannot be written (a read-only
+    // folder), the pair is made in memory for this run only, with a warning.
+    // Also, at every start: temporary files a killed writer left ("settings.conf.tmp<pid>", each holding a
+    // pair) are removed, and a settings.conf holding the pair but open to others is made private (0600).
     static bool ensureLocalCipher();
 
     // The file the settings come from (in the current data folder).

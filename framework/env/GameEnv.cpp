@@ -132,7 +132,11 @@ std::string GameEnv::get固有ID() {
         id += hex[v & 0x0F];
     }
     platform::Prefs::setString("uuid", id);
-    platform::Prefs::save();
+    try {
+        platform::Prefs::save();
+    } catch (const platform::PrefsWriteError&) {
+        // Kept in memory for this run: the same id on every call (the store has told the player).
+    }
     return id;
 }
 

@@ -140,7 +140,12 @@ void XmlLoader::saveVarsToPrefsFromXmlLoader(const pugi::xml_document& x) {
             platform::Log::warning("conf \"" + name + "\" を保存できません: " + e.what());
         }
     }
-    platform::Prefs::save();
+    try {
+        platform::Prefs::save();
+    } catch (const platform::PrefsWriteError&) {
+        // Like a save during play: the settings stay in memory and the game goes on (the store has
+        // told the player that nothing will be kept).
+    }
 }
 
 }  // namespace com::zelkora

@@ -26,7 +26,8 @@ public:
     std::string getInt(const std::string& path);  // text too, as getString
 
     // Stores every `conf` entry (name, value) as a text preference in document order, then flushes the
-    // store (PrefsWriteError escapes). Entries naming the game's own state are skipped with a warning.
+    // store; a store that cannot be written keeps them in memory. Entries naming the game's own state
+    // are skipped with a warning.
     static void saveVarsToPrefsFromXmlLoader(const pugi::xml_document& x);
     // The game's own preferences, which the configuration may not overwrite: the saved state
     // ("zelkoradata_..."), "指定スロット", "uuid", "広告報酬発生" and hint unlocks ("<digits>ヒント1..3").

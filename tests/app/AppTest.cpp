@@ -189,6 +189,25 @@ TEST_F(PlayerRun, TheWholeLogIsKeptInTheDataFolderAndTheTerminalShowsItWithLog) 
     EXPECT_NE(out.str().find("[info] made a new local cipher pair"), std::string::npos) << out.str();
 }
 
+// Problems with the player's own data reach its output, not only a log nobody reads, and none of
+// them stops the game.
+TEST_F(PlayerRun, TroubleWithThePlayersOwnDataIsShownAndTheGameGoesOn) {
+    Options o;
+    o.data = data.path().string();
+    std::ofstream(data.path() / "playerprefs.xml") << "<map><string name=\"a\">cut";
+    fs::create_directory(data.path() / "settings.conf.lock");  // as a read-only folder would refuse it
+    EXPECT_EQ(play(o, "expect scene boot\nrestart\nexpect scene boot\n"), 0) << err.str();
+    const std::string shown = out.str();  // without --log
+    const std::string lines[] = {
+        "[warning] settings: using a cipher pair made for this run only: cannot keep one in " +
+            (data.path() / "settings.conf").string(),
+        "[error] prefs: \"" + (data.path() / "playerprefs.xml").string() +
+            "\" is unreadable; kept a copy beside it as \"playerprefs.xml.unreadable\", starting empty",
+        "kept a copy beside it as \"playerprefs.xml.unreadable.1\"",  // the restart, the same again
+    };
+    for (const std::string& line : lines) EXPECT_NE(shown.find(line), std::string::npos) << line << "\nin:\n" << shown;
+}
+
 TEST_F(PlayerRun, WhatCannotStartIsReported) {
     Options o;
     o.data = data.path().string();

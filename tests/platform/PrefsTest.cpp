@@ -12,7 +12,9 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -290,12 +292,20 @@ TEST_F(PrefsTest, FailedFlushReportsItAndLosesNothing) {
         s.setString("saved", "new");
         s.setInt("extra", 5);
         c.breakIt(target);
+        Log::clear();
         try {
             s.flush();
             ADD_FAILURE() << "flush did not fail";
         } catch (const PrefsWriteError& e) {
             EXPECT_NE(std::string(e.what()).find(target.string()), std::string::npos) << e.what();
+            // The player hears of it once, with the reason.
+            EXPECT_TRUE(Log::has(LogLevel::Error, "prefs: the game goes on, but nothing will be kept: " +
+                                                      std::string(e.what()).substr(7)));
         }
+        EXPECT_THROW(s.flush(), PrefsWriteError);
+        size_t said = 0;
+        for (const auto& r : Log::records()) said += r.text.find("nothing will be kept") != std::string::npos;
+        EXPECT_EQ(said, 1u) << "said again";
         EXPECT_EQ(s.getString("saved"), "new");
         EXPECT_EQ(s.getInt("extra"), 5);
         if (fs::is_regular_file(target)) {
@@ -335,6 +345,7 @@ TEST_F(PrefsTest, UnreadableFileIsKeptAsideLoggedAndTheStoreStartsEmpty) {
             PrefsStore s(f);
             EXPECT_TRUE(s.entries().empty());
             EXPECT_TRUE(loggedAt(LogLevel::Error, f.string())) << "no error naming the file";
+            EXPECT_TRUE(loggedAt(LogLevel::Error, "kept a copy beside it as \"playerprefs.xml.unreadable\""));
             EXPECT_EQ(readBytes(withSuffix(f, ".unreadable")), bytes);
             EXPECT_EQ(readBytes(f), bytes);
         }

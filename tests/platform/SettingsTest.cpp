@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -58,6 +60,12 @@ protected:
         std::ostringstream out;
         out << in.rdbuf();
         return out.str();
+    }
+    static std::vector<std::string> warnings() {
+        std::vector<std::string> out;
+        for (auto& r : Log::records())
+            if (r.level != LogLevel::Info) out.push_back(r.text);
+        return out;
     }
     static bool lettersAndDigits(const std::string& s) {
         for (unsigned char c : s)
@@ -227,6 +235,75 @@ TEST_F(SettingsTest, TwoProcessesStartingTogetherShareOnePair) {
     EXPECT_EQ(seen[0], seen[1]);
     Settings::reload();
     EXPECT_EQ(Settings::get("cipher_key") + Settings::get("cipher_iv"), seen[0]);
+}
+
+// A folder the player cannot write to (as root, a lock that cannot be made stands in for it).
+TEST_F(SettingsTest, APairThatCannotBeKeptIsMadeForThisRunAndSaid) {
+    struct Case {
+        const char* label;
+        std::function<void()> block, unblock;
+    };
+    const Case cases[] = {
+        {"the lock cannot be made", [&] { fs::create_directory(folder / "settings.conf.lock"); },
+         [&] { fs::remove(folder / "settings.conf.lock"); }},
+        {"read-only folder", [&] { fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec); },
+         [&] { fs::permissions(folder, fs::perms::owner_all); }},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.label) == "read-only folder" && ::geteuid() == 0) continue;  // root writes anyway
+        SCOPED_TRACE(c.label);
+        Settings::clearOverrides();
+        Settings::reload();
+        Log::clear();
+        c.block();
+        EXPECT_TRUE(Settings::ensureLocalCipher());
+        c.unblock();
+        EXPECT_EQ(Settings::get("cipher_key").size(), 32u);
+        EXPECT_EQ(Settings::get("cipher_iv").size(), 32u);
+        EXPECT_FALSE(fs::exists(folder / "settings.conf"));
+        const auto told = warnings();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].starts_with("settings: using a cipher pair made for this run only: cannot keep one in " +
+                                        (folder / "settings.conf").string() + " ("))
+            << told[0];
+        EXPECT_FALSE(Settings::ensureLocalCipher()) << "made twice";
+    }
+}
+
+TEST_F(SettingsTest, StrayTemporaryFilesGoAndAPairOpenToOthersIsMadePrivate) {
+    const std::string pair = "cipher_key = " + std::string(32, 'k') + "\ncipher_iv = " + std::string(32, 'v') + "\n";
+    writeConf(pair);
+    ::chmod((folder / "settings.conf").c_str(), 0644);
+    for (const char* name : {"settings.conf.tmp4242", "settings.conf.tmp7", "settings.conf.tmp", "settings.conf.tmp1x",
+                             "other.tmp4242"})
+        std::ofstream(folder / name) << pair;
+    Settings::reload();
+    Log::clear();
+    EXPECT_FALSE(Settings::ensureLocalCipher());
+    EXPECT_FALSE(fs::exists(folder / "settings.conf.tmp4242"));
+    EXPECT_FALSE(fs::exists(folder / "settings.conf.tmp7"));
+    for (const char* kept : {"settings.conf.tmp", "settings.conf.tmp1x", "other.tmp4242"})
+        EXPECT_TRUE(fs::exists(folder / kept)) << kept << " is not a writer's temporary file";
+    struct stat st {};
+    ASSERT_EQ(::stat((folder / "settings.conf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(readConf(), pair);
+    const auto told = warnings();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("was open to others"), std::string::npos) << told[0];
+    for (auto& r : Log::records()) EXPECT_EQ(r.text.find(std::string(32, 'k')), std::string::npos) << r.text;
+
+    // A file without the pair is nobody's secret: its mode stays.
+    writeConf("server = http://127.0.0.1:8123/\n");
+    ::chmod((folder / "settings.conf").c_str(), 0644);
+    Settings::set("cipher_key", std::string(32, 'k'));
+    Settings::set("cipher_iv", std::string(32, 'v'));
+    Settings::reload();
+    Log::clear();
+    EXPECT_FALSE(Settings::ensureLocalCipher());
+    ASSERT_EQ(::stat((folder / "settings.conf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_TRUE(warnings().empty());
 }
 
 }  // namespace

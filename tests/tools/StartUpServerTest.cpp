@@ -240,6 +240,32 @@ TEST_F(StartUpServerTest, TheThreeBannersAreMadeFooterFooterUpThenRectangle) {
     EXPECT_EQ(built, (std::vector<std::string>{"footer", "footerup", "rectangle"}));
 }
 
+// A data folder that takes no writes (here a folder stands where the preferences file should be):
+// the configuration lives in memory, the start goes on, and the player is told once.
+TEST_F(StartUpServerTest, AStoreThatCannotBeWrittenStillStartsAndSaysSoOnce) {
+    Prefs::close();
+    Log::clear();
+    fs::create_directories(data.path() / "playerprefs.xml" / "inside");
+    Prefs::open(data.path());
+    tools::HouseServer server({fs::path(RUMOWANA_ASSETS_DIR) / "server", kKey, kIv});
+    server.start();
+    StartUp app(server.baseUrl());
+    ASSERT_TRUE(app.runUntil([&] { return app.onTitle(); })) << "never moved on";
+    ASSERT_TRUE(app.runUntil([&] { return !server.reports().empty(); })) << "the installation was not reported";
+    EXPECT_TRUE(GameEnv::is設定完了());
+    EXPECT_FALSE(Log::contains("GAMEENV失敗"));
+    EXPECT_FALSE(Log::contains(kFailure));
+    EXPECT_FALSE(Log::contains("timed sequence failed"));
+    EXPECT_EQ(Prefs::getString("広告報酬ZOQ比率", "<absent>"), "100");  // in memory
+    const std::string id = GameEnv::get固有ID();
+    EXPECT_EQ(server.reports().at(0).params.back(), (std::pair<std::string, std::string>{"u", id}));
+
+    EXPECT_TRUE(Log::contains("is unreadable"));
+    size_t said = 0;
+    for (auto& r : Log::records()) said += r.text.find("nothing will be kept") != std::string::npos;
+    EXPECT_EQ(said, 1u);
+}
+
 // Whatever goes wrong with the configuration, the start scene stays and says so once.
 TEST_F(StartUpServerTest, ABadConfigurationKeepsTheStartScene) {
     struct Case {
