@@ -110,11 +110,25 @@ struct Incoming {
     long long declared = -1;  // Content-Length, when the server gave one
     bool tooLarge = false;
     std::string body;
+    std::chrono::steady_clock::time_point lastData = std::chrono::steady_clock::now();
 };
 
 std::string bytes(long long n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
-// The worker's whole request; returns (status, body, error) as the request ends.
+std::string describe(httplib::Error e) {
+    switch (e) {
+        case httplib::Error::Connection: return "cannot connect";
+        case httplib::Error::ConnectionTimeout:
+            return "no connection within " + std::to_string(HttpRequest::kConnectTimeoutSeconds) + " s";
+        case httplib::Error::Read:
+            return "connection closed, or silent for " + std::to_string(HttpRequest::kReadTimeoutSeconds) +
+                   " s, before the reply";
+        case httplib::Error::Write: return "cannot send the request";
+        default: return httplib::to_string(e);
+    }
+}
+
+// The worker's whole request, ended with what came (unless the deadline ended it first).
 void run(const std::shared_ptr<HttpRequest::State>& state, const HttpTarget& where) {
     httplib::Client client(where.host, where.port);
     client.set_connection_timeout(HttpRequest::kConnectTimeoutSeconds, 0);
@@ -139,11 +153,12 @@ void run(const std::shared_ptr<HttpRequest::State>& state, const HttpTarget& whe
         where.target,
         [&](const httplib::Response& r) {
             got.headers = true;
+            got.lastData = std::chrono::steady_clock::now();
             if (r.has_header("Content-Length")) {
                 const std::string text = r.get_header_value("Content-Length");
                 long long n = -1;
                 auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-                if (ec == std::errc() && p == text.data() + text.size()) got.declared = n;
+                if (ec == std::errc() && p == text.data() + text.size() && n >= 0) got.declared = n;
             }
             if (got.declared > limit) got.tooLarge = true;
             return !got.tooLarge && !state->late();
@@ -154,6 +169,7 @@ void run(const std::shared_ptr<HttpRequest::State>& state, const HttpTarget& whe
                 return false;
             }
             got.body.append(data, length);
+            got.lastData = std::chrono::steady_clock::now();
             return !state->late();
         });
     if (result) {
@@ -166,14 +182,17 @@ void run(const std::shared_ptr<HttpRequest::State>& state, const HttpTarget& whe
               (got.declared >= 0 ? " (" + bytes(got.declared) + " announced)" : "");
     else if (state->late())
         why = state->timeoutText();
-    else if (got.headers && result.error() == httplib::Error::Read)
-        why = "connection closed mid-body after " + bytes(static_cast<long long>(got.body.size())) +
-              (got.declared >= 0 ? " of " + bytes(got.declared) : "");
+    else if (got.headers && result.error() == httplib::Error::Read) {
+        const bool silent = std::chrono::steady_clock::now() - got.lastData >=
+                            std::chrono::seconds(HttpRequest::kReadTimeoutSeconds) - std::chrono::milliseconds(500);
+        why = (silent ? "no data for " + std::to_string(HttpRequest::kReadTimeoutSeconds) + " s mid-body after "
+                      : std::string("connection closed mid-body after ")) +
+              bytes(static_cast<long long>(got.body.size())) + (got.declared >= 0 ? " of " + bytes(got.declared) : "");
+    }
     else
-        why = "no reply: " + httplib::to_string(result.error());
+        why = "no reply: " + describe(result.error());
     state->finish(0, "", why);
 }
-
 
 }  // namespace
 

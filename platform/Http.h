@@ -40,8 +40,9 @@ public:
     bool done() const;                 // thread-safe
     int status() const;                // HTTP status, 0 when no reply came (or not done yet)
     const std::string& body() const;   // empty until done()
-    // Why no whole reply came: "timeout ...", "connection closed mid-body ...", "reply larger than ...",
-    // "no reply: ..."; empty when a whole reply came (or not done yet). The body is then empty.
+    // Why no whole reply came: "timeout: ...", "connection closed mid-body ...", "no data for ... mid-body
+    // ...", "reply larger than the limit ...", "no reply: ..." (cannot connect and the like); empty when a
+    // whole reply came (or not done yet). The body is then empty.
     const std::string& error() const;
     // Why the request failed: error(), else "HTTP status N" for a status outside 200..299; empty for
     // a whole 2xx reply (or not done yet). Logged at warning level when a waiter resumes.

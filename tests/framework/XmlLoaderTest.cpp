@@ -220,7 +220,7 @@ TEST_F(XmlLoaderTest, AFailedRequestEndsInOnErrorWithItsRealCause) {
         {server.url("/cut"), "connection closed mid-body after 64 bytes of 180 bytes"},
         {server.url("/large"), "reply larger than the limit of 1000 bytes"},
         {server.url("/error"), "HTTP status 500"},  // even with a good document in it
-        {"http://127.0.0.1:" + std::to_string(closedPort()) + "/c.php", "no reply: Connection"},
+        {"http://127.0.0.1:" + std::to_string(closedPort()) + "/c.php", "no reply: cannot connect"},
     };
     for (const Case& c : cases) {
         Log::clear();
