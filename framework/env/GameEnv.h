@@ -43,6 +43,7 @@ public:
     static void bgm再生(const std::string& name);
     static void bgm停止(const std::string& name);
 
+    // Kept in memory for the run when the store cannot be written.
     static std::string get固有ID();
     static void setフレームレート(int f);
 
