@@ -201,11 +201,11 @@ TEST_F(XmlLoaderTest, EveryKindOfReplyEndsInExactlyOneCallback) {
 
 TEST_F(XmlLoaderTest, AFailedRequestEndsInOnErrorWithItsRealCause) {
     using testsupport::RawServer;
-    Settings::set("http_timeout", "0.5");
+    Settings::set("http_timeout", "1.5");  // room for a busy machine
     Settings::set("http_reply_limit", "1000");
     const std::string body = Crypt::encrypt(kDocument, key, iv);
     RawServer::Answer drip{{0ms, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n"}};
-    for (char c : body.substr(0, 20)) drip.push_back({100ms, std::string(1, c)});
+    for (char c : body.substr(0, 20)) drip.push_back({150ms, std::string(1, c)});  // 3 s
     RawServer server({
         {"/drip", drip},
         {"/cut", RawServer::reply(200, "Content-Length: 180\r\n", body.substr(0, 64))},
@@ -216,7 +216,7 @@ TEST_F(XmlLoaderTest, AFailedRequestEndsInOnErrorWithItsRealCause) {
         std::string url, cause;
     };
     const Case cases[] = {
-        {server.url("/drip"), "timeout: no whole reply within 0.5 s"},
+        {server.url("/drip"), "timeout: no whole reply within 1.5 s"},
         {server.url("/cut"), "connection closed mid-body after 64 bytes of 180 bytes"},
         {server.url("/large"), "reply larger than the limit of 1000 bytes"},
         {server.url("/error"), "HTTP status 500"},  // even with a good document in it

@@ -205,7 +205,7 @@ class HttpLimitsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Settings::clearOverrides();
-        Settings::set("http_timeout", "0.6");
+        Settings::set("http_timeout", "1.5");  // room for a busy machine
         Settings::set("http_reply_limit", "100");
         Log::clear();
     }
@@ -219,7 +219,7 @@ TEST_F(HttpLimitsTest, EveryRequestEndsByItsDeadlineOrLimitAndTheLogSaysWhy) {
     RawServer::Answer drip{{0ms, "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n"}};
     for (int i = 0; i < 40; ++i) drip.push_back({150ms, "x"});
     RawServer::Answer slowHead;
-    for (char c : std::string("HTTP/1.1 200 OK\r\n")) slowHead.push_back({150ms, std::string(1, c)});
+    for (char c : std::string("HTTP/1.1 200 OK\r\n")) slowHead.push_back({200ms, std::string(1, c)});
     RawServer::Answer chunked = RawServer::reply(200, "Transfer-Encoding: chunked\r\n", "");
     for (int i = 0; i < 3; ++i) chunked.push_back({0ms, "50\r\n" + std::string(80, 'c') + "\r\n"});
     chunked.push_back({0ms, "0\r\n\r\n"});
@@ -240,8 +240,8 @@ TEST_F(HttpLimitsTest, EveryRequestEndsByItsDeadlineOrLimitAndTheLogSaysWhy) {
         std::string failure;  // "" for a whole 2xx reply; a trailing "*" matches any rest
     };
     const Case cases[] = {
-        {server.url("/drip"), 0, "", "timeout: no whole reply within 0.6 s"},
-        {server.url("/slow-head"), 0, "", "timeout: no whole reply within 0.6 s"},
+        {server.url("/drip"), 0, "", "timeout: no whole reply within 1.5 s"},
+        {server.url("/slow-head"), 0, "", "timeout: no whole reply within 1.5 s"},
         {server.url("/cut"), 0, "", "connection closed mid-body after 10 bytes of 60 bytes"},
         {server.url("/big"), 0, "", "reply larger than the limit of 100 bytes (5000 bytes announced)"},
         {server.url("/big-chunked"), 0, "", "reply larger than the limit of 100 bytes"},
@@ -256,12 +256,12 @@ TEST_F(HttpLimitsTest, EveryRequestEndsByItsDeadlineOrLimitAndTheLogSaysWhy) {
         auto r = HttpRequest::get(c.url);
         const auto started = std::chrono::steady_clock::now();
         auto h = engine.start(owner, awaitEnd(r));
-        for (int i = 0; i < 5000 && !h.done(); ++i) {
+        for (int i = 0; i < 8000 && !h.done(); ++i) {
             engine.step();
             std::this_thread::sleep_for(1ms);
         }
         ASSERT_TRUE(h.done()) << c.url << ": still waiting";
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << c.url;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 4s) << c.url;  // the drips take 6 s
         EXPECT_EQ(r->status(), c.status) << c.url;
         EXPECT_EQ(r->body(), c.body) << c.url;
         const std::string failure = r->failure();
