@@ -25,7 +25,6 @@ struct HttpRequest::State {
     std::string error;
     std::atomic<bool> endLogged{false};
 
-    std::string url;
     std::chrono::steady_clock::time_point deadline;
     double timeoutSeconds = 0;
     long long replyLimit = 0;
@@ -266,7 +265,6 @@ std::shared_ptr<HttpRequest> HttpRequest::get(const std::string& url) {
     }
     auto request = std::make_shared<HttpRequest>(url);
     auto& state = *request->state_;
-    state.url = url;
     state.timeoutSeconds = positiveSetting("http_timeout", kDefaultTimeoutSeconds);
     state.replyLimit = static_cast<long long>(
         std::min(positiveSetting("http_reply_limit", static_cast<double>(kDefaultReplyLimit)), 1e15));
