@@ -2,16 +2,15 @@
 
 #include <httplib.h>
 
-#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
-#include <cmath>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "platform/Log.h"
+#include "platform/Numbers.h"
 #include "platform/Settings.h"
 #include "platform/Url.h"
 
@@ -91,16 +90,33 @@ std::optional<HttpTarget> failWith(std::string* error, std::string why) {
     return std::nullopt;
 }
 
-// A limit that does not read as a positive number keeps the default, loudly.
-double positiveSetting(const char* key, double def) {
+// A limit that does not read as a sane number keeps the default, loudly. Seconds may have a
+// fraction; the byte limit is a whole number by the settings' one rule.
+void badSetting(const char* key, const char* rule, const std::string& text) {
+    Log::warning("http setting '" + std::string(key) + "' is not " + rule + ": '" + text + "'; using the default");
+}
+
+constexpr double kMaxTimeoutSeconds = 24 * 60 * 60;  // the clock's arithmetic stays far from overflow
+
+double timeoutSetting() {
+    const char* key = "http_timeout";
     const std::string text = Settings::get(key, "");
-    if (text.empty()) return def;
+    if (text.empty()) return HttpRequest::kDefaultTimeoutSeconds;
     double v = 0;
     const char* end = text.data() + text.size();
     auto [p, ec] = std::from_chars(text.data(), end, v);
-    if (ec == std::errc() && p == end && std::isfinite(v) && v > 0) return v;
-    Log::warning("http setting '" + std::string(key) + "' is not a positive number: '" + text + "'; using the default");
-    return def;
+    if (ec == std::errc() && p == end && v > 0 && v <= kMaxTimeoutSeconds) return v;
+    badSetting(key, "a number of seconds above 0 and up to a day", text);
+    return HttpRequest::kDefaultTimeoutSeconds;
+}
+
+long long replyLimitSetting() {
+    const char* key = "http_reply_limit";
+    const std::string text = Settings::get(key, "");
+    if (text.empty()) return HttpRequest::kDefaultReplyLimit;
+    if (auto n = parseWholeNumber(text); n && *n > 0) return *n;
+    badSetting(key, "a whole number of bytes above 0", text);
+    return HttpRequest::kDefaultReplyLimit;
 }
 
 // What the worker learns while the reply comes in.
@@ -265,9 +281,8 @@ std::shared_ptr<HttpRequest> HttpRequest::get(const std::string& url) {
     }
     auto request = std::make_shared<HttpRequest>(url);
     auto& state = *request->state_;
-    state.timeoutSeconds = positiveSetting("http_timeout", kDefaultTimeoutSeconds);
-    state.replyLimit = static_cast<long long>(
-        std::min(positiveSetting("http_reply_limit", static_cast<double>(kDefaultReplyLimit)), 1e15));
+    state.timeoutSeconds = timeoutSetting();
+    state.replyLimit = replyLimitSetting();
     state.deadline = std::chrono::steady_clock::now() +
                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                          std::chrono::duration<double>(state.timeoutSeconds));

@@ -279,9 +279,9 @@ TEST_F(HttpLimitsTest, EveryRequestEndsByItsDeadlineOrLimitAndTheLogSaysWhy) {
     }
 }
 
-TEST_F(HttpLimitsTest, LimitsThatAreNotPositiveNumbersKeepTheDefaults) {
+TEST_F(HttpLimitsTest, LimitsThatAreNotSaneNumbersKeepTheDefaults) {
     Loopback server;
-    for (const char* bad : {"soon", "0", "-5", "1e999"}) {
+    for (const char* bad : {"soon", "0", "-5", "1e999", "99999999999"}) {
         Log::clear();
         Settings::set("http_timeout", bad);
         Settings::set("http_reply_limit", bad);
@@ -289,10 +289,20 @@ TEST_F(HttpLimitsTest, LimitsThatAreNotPositiveNumbersKeepTheDefaults) {
         ASSERT_TRUE(finish(*r)) << bad;
         EXPECT_EQ(r->failure(), "") << bad;
         EXPECT_EQ(r->body(), "hi") << bad;
-        EXPECT_TRUE(Log::has(LogLevel::Warning, "http setting 'http_timeout' is not a positive number: '" +
-                                                    std::string(bad) + "'; using the default"))
-            << bad;
+        for (const std::string warning :
+             {"http setting 'http_timeout' is not a number of seconds above 0 and up to a day: '",
+              "http setting 'http_reply_limit' is not a whole number of bytes above 0: '"})
+            EXPECT_TRUE(Log::has(LogLevel::Warning, warning + bad + "'; using the default")) << warning << bad;
     }
+    Settings::set("http_timeout", "90000");  // more than a day
+    Settings::set("http_reply_limit", "1.5");  // bytes come whole
+    auto r = HttpRequest::get(server.url("/hello"));
+    ASSERT_TRUE(finish(*r));
+    EXPECT_TRUE(Log::has(LogLevel::Warning,
+                         "http setting 'http_timeout' is not a number of seconds above 0 and up to a day: '90000'; "
+                         "using the default"));
+    EXPECT_TRUE(Log::has(LogLevel::Warning,
+                         "http setting 'http_reply_limit' is not a whole number of bytes above 0: '1.5'; using the default"));
 }
 
 }  // namespace
