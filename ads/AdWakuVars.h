@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,44 +31,55 @@ public:
     using Entry = std::pair<std::string, V>;
 
     V* find(std::string_view key) {
-        for (auto& e : entries_)
-            if (e.first == key) return &e.second;
-        return nullptr;
+        auto it = index_.find(key);
+        return it == index_.end() ? nullptr : &entries_[it->second].second;
     }
     const V* find(std::string_view key) const {
-        for (auto& e : entries_)
-            if (e.first == key) return &e.second;
-        return nullptr;
+        auto it = index_.find(key);
+        return it == index_.end() ? nullptr : &entries_[it->second].second;
     }
     bool contains(std::string_view key) const { return find(key) != nullptr; }
     size_t count(std::string_view key) const { return contains(key) ? 1 : 0; }
     // Throws DuplicateKeyError, naming the key, when it is already present.
     V& add(std::string key, V value) {
         if (contains(key)) throw DuplicateKeyError("an entry with the same key has already been added: " + key);
-        entries_.emplace_back(std::move(key), std::move(value));
-        return entries_.back().second;
+        return append(std::move(key), std::move(value));
     }
     // The value under key, appended empty when absent.
     V& operator[](const std::string& key) {
         if (V* v = find(key)) return *v;
-        entries_.emplace_back(key, V{});
-        return entries_.back().second;
+        return append(key, V{});
     }
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
-    void clear() { entries_.clear(); }
+    void clear() {
+        entries_.clear();
+        index_.clear();
+    }
     std::vector<std::string> keys() const {
         std::vector<std::string> out;
         for (auto& e : entries_) out.push_back(e.first);
         return out;
     }
-    auto begin() { return entries_.begin(); }
-    auto end() { return entries_.end(); }
+    // Keys stay fixed: the index goes by them.
     auto begin() const { return entries_.begin(); }
     auto end() const { return entries_.end(); }
 
 private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+
+    V& append(std::string key, V value) {
+        index_.emplace(key, entries_.size());
+        entries_.emplace_back(std::move(key), std::move(value));
+        return entries_.back().second;
+    }
+
     std::vector<Entry> entries_;
+    // A configuration may carry any number of frames: a name check must not walk them all.
+    std::unordered_map<std::string, size_t, Hash, std::equal_to<>> index_;
 };
 
 struct 広告ASPパラメータ {

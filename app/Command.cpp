@@ -187,7 +187,9 @@ bool isSkippable(std::string_view line) {
 }
 
 std::optional<Command> parseCommand(std::string_view line, std::string& error) {
-    auto [verb, rest] = firstWord(line);
+    // Named copies, not a structured binding: clang 14 cannot capture those in the lambdas below.
+    const auto words = firstWord(line);
+    const std::string_view verb = words.first, rest = words.second;
     Command c;
     auto needsName = [&](CommandKind kind, const char* what) -> std::optional<Command> {
         if (rest.empty()) return fail(error, std::string(verb) + " needs " + what);

@@ -1,6 +1,7 @@
 #include "platform/Element.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -96,8 +97,10 @@ void Element::setParent(Element* newParent) {
         if (e == this) return;  // never under its own subtree
     Scene* sc = scene();
     std::shared_ptr<Element> self = shared_from_this();
+    // From the back: a rolled-back scene file takes its newest elements away first.
     auto detach = [&](std::vector<std::shared_ptr<Element>>& list) {
-        list.erase(std::remove(list.begin(), list.end(), self), list.end());
+        auto it = std::find(list.rbegin(), list.rend(), self);
+        if (it != list.rend()) list.erase(std::next(it).base());
     };
     if (parent_) detach(parent_->children_);
     else if (sc) detach(sc->roots_);

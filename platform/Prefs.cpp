@@ -15,6 +15,7 @@
 
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/StrictXml.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -120,10 +121,9 @@ void PrefsStore::load() {
 
     pugi::xml_document doc;
     if (problem.empty()) {
-        pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(),
-                                                         pugi::parse_default | pugi::parse_ws_pcdata_single);
-        if (!result)
-            problem = std::string(result.description()) + " at line " + std::to_string(lineAt(text, result.offset));
+        const StrictXmlResult result = parseStrictly(doc, text, pugi::parse_default | pugi::parse_ws_pcdata_single,
+                                                     pugi::encoding_auto, StrictXml::ControlCharacterReferences);
+        if (!result) problem = result.description + " at line " + std::to_string(lineAt(text, result.offset));
         else if (std::strcmp(doc.document_element().name(), "map") != 0)
             problem = "the root element is <" + std::string(doc.document_element().name()) + ">, not <map>";
     }

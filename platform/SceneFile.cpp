@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
+#include "platform/StrictXml.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -230,6 +231,9 @@ struct ExprError {
 
 class Expr {
 public:
+    // Each '(' and sign recurses; a hostile file must not reach the end of the stack.
+    static constexpr int kMaxDepth = 100;
+
     Expr(std::string_view s, const Vars& vars) : s_(s), vars_(vars) {}
     long long eval() {
         long long v = comparison();
@@ -286,7 +290,15 @@ private:
             }
         }
     }
+    struct Deeper {
+        explicit Deeper(int& depth) : depth_(depth) {
+            if (++depth_ > kMaxDepth) throw ExprError{"nested more than " + std::to_string(kMaxDepth) + " deep"};
+        }
+        ~Deeper() { --depth_; }
+        int& depth_;
+    };
     long long unary() {
+        const Deeper d(depth_);
         if (eat("-")) return -checkedNeg(unary());
         if (eat("+")) return unary();
         return primary();
@@ -321,6 +333,7 @@ private:
     std::string_view s_;
     const Vars& vars_;
     size_t i_ = 0;
+    int depth_ = 0;
 };
 
 // ---------------------------------------------------------------- building
@@ -468,6 +481,11 @@ pugi::xml_node parse(pugi::xml_document& doc, std::string_view xml, const Source
 class Builder {
 public:
     static constexpr long long kMaxRepeats = 100000;  // a typo in 'to' must not hang the load
+    // What a whole file may ask for: the reader recurses per level, and loops multiply.
+    static constexpr int kMaxElementDepth = 256;
+    static constexpr int kMaxLoopDepth = 32;
+    static constexpr long long kMaxElements = 100000;
+    static constexpr long long kMaxRounds = 1000000;
 
     Builder(Scene& scene, const Source& src, Registry& reg) : scene_(scene), src_(&src), reg_(reg) {}
 
@@ -515,7 +533,12 @@ private:
         if (!isIdentifier(var)) src_->fail(line, "<for> needs a variable name in 'var'");
         if (!from || !to) src_->fail(line, "<for> needs 'from' and 'to'");
         if (*to - *from >= kMaxRepeats) src_->fail(line, "<for> repeats more than " + std::to_string(kMaxRepeats) + " times");
+        if (loopDepth_ == kMaxLoopDepth)
+            src_->fail(line, "<for> nested more than " + std::to_string(kMaxLoopDepth) + " deep among loops and families");
+        const Level level(loopDepth_);
         for (long long i = *from; i <= *to; ++i) {
+            if (++rounds_ > kMaxRounds)
+                src_->fail(line, "<for> loops and families of this file run more than " + std::to_string(kMaxRounds) + " rounds");
             vars_.list.emplace_back(var, i);
             children(n, parent);
             vars_.list.pop_back();
@@ -576,6 +599,12 @@ private:
             }
         if (std::find(expanding_.begin(), expanding_.end(), tag) != expanding_.end())
             src_->fail(line, "<" + tag + "> uses itself");
+        // A family nests and repeats like a loop: it counts against the same bounds.
+        if (loopDepth_ == kMaxLoopDepth)
+            src_->fail(line, "<" + tag + "> nested more than " + std::to_string(kMaxLoopDepth) + " deep among loops and families");
+        if (++rounds_ > kMaxRounds)
+            src_->fail(line, "<" + tag + ">: loops and families of this file run more than " + std::to_string(kMaxRounds) + " rounds");
+        const Level level(loopDepth_);
 
         std::swap(vars_, params);
         expanding_.push_back(tag);
@@ -629,8 +658,18 @@ private:
         Included(std::string l, std::string t) : label(std::move(l)), text(std::move(t)), src(label, text) {}
     };
 
+    struct Level {
+        explicit Level(int& depth) : depth_(++depth) {}
+        ~Level() { --depth_; }
+        int& depth_;
+    };
+
     void element(const pugi::xml_node& n, Element* parent) {
         const int line = src_->lineOf(n);
+        if (elementDepth_ == kMaxElementDepth)
+            src_->fail(line, "elements nested more than " + std::to_string(kMaxElementDepth) + " deep");
+        if (++elements_ > kMaxElements) src_->fail(line, "the file makes more than " + std::to_string(kMaxElements) + " elements");
+        const Level level(elementDepth_);
         auto tag = reg_.tags.find(std::string_view(n.name()));
         if (tag == reg_.tags.end()) src_->fail(line, "unknown tag '" + std::string(n.name()) + "'");
 
@@ -706,11 +745,15 @@ private:
     std::vector<std::unique_ptr<Included>> included_;  // kept while their families may be used
     std::map<std::string, Family, std::less<>> families_;
     std::vector<std::string> expanding_;  // the families being built, outermost first
+    int elementDepth_ = 0;
+    int loopDepth_ = 0;
+    long long elements_ = 0;
+    long long rounds_ = 0;
 };
 
 pugi::xml_node parse(pugi::xml_document& doc, std::string_view xml, const Source& src, const char* rootTag) {
-    pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default);
-    if (!result) src.fail(src.lineAt(result.offset), result.description());
+    const StrictXmlResult result = parseStrictly(doc, xml);
+    if (!result) src.fail(src.lineAt(result.offset), result.description);
     pugi::xml_node root = doc.document_element();
     if (std::strcmp(root.name(), rootTag) != 0)
         src.fail(src.lineOf(root), "the root element must be <" + std::string(rootTag) + ">");
@@ -785,8 +828,8 @@ void SceneFile::build(Scene& scene, std::string_view xml, const std::string& fil
         Scene discard("", "", -1);
         Element& bin = discard.createRoot("");
         const auto now = scene.roots();
-        for (auto& r : now)
-            if (std::find(before.begin(), before.end(), r) == before.end()) r->setParent(&bin);
+        for (auto r = now.rbegin(); r != now.rend(); ++r)
+            if (std::find(before.begin(), before.end(), *r) == before.end()) (*r)->setParent(&bin);
         throw;
     }
     for (Element* e : b.survivors) e->markSurvive();

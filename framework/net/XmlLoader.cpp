@@ -8,6 +8,7 @@
 #include "platform/Http.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
+#include "platform/StrictXml.h"
 
 namespace com::zelkora {
 namespace {
@@ -83,9 +84,9 @@ platform::Sequence XmlLoader::LoadingXml(std::string url, std::function<void(pug
         platform::Log::info(url + shown);
         std::exception_ptr failure;
         try {
-            auto parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+            const auto parsed = platform::parseStrictly(doc, text, pugi::parse_default, pugi::encoding_utf8);
             if (!parsed)
-                throw std::runtime_error(std::string("XML parse error: ") + parsed.description() + " at offset " +
+                throw std::runtime_error("XML parse error: " + parsed.description + " at offset " +
                                          std::to_string(parsed.offset));
             読込済 = true;
             if (onComplete) onComplete(doc);

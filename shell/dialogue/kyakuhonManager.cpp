@@ -5,6 +5,7 @@
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/StrictXml.h"
 
 using platform::Log;
 
@@ -67,9 +68,9 @@ void kyakuhonManager::create脚本データ() {
         return;
     }
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(text->data(), text->size());
+    const platform::StrictXmlResult parsed = platform::parseStrictly(doc, *text);
     if (!parsed) {
-        Log::error(std::string("指示書XMLの読み込みに失敗しました。") + parsed.description() + " at offset " +
+        Log::error("指示書XMLの読み込みに失敗しました。" + parsed.description + " at offset " +
                    std::to_string(parsed.offset));
         return;
     }

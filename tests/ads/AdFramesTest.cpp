@@ -171,4 +171,33 @@ TEST_F(AdDrawTest, WithoutInjectedNumbersFullWeightsAlwaysGiveANetwork) {
     EXPECT_EQ(frame({0}).ASP抽選(), nullptr);
 }
 
+// A server may send any number of frames: each is found by its name, they stay in document order,
+// and a name given twice, even as the very last frame, still refuses the whole document.
+TEST(AdFramesTest, ManyFramesKeepTheirOrderAndARepeatAnywhereRefusesThemAll) {
+    std::string xml = "<config>";
+    for (int i = 0; i < 20000; ++i) xml += "<waku name=\"f" + std::to_string(i) + "\" margin=\"" + std::to_string(i) + "\"/>";
+    const AdWakuVars v = read(xml + "</config>");
+    ASSERT_EQ(v.枠リスト.size(), 20000u);
+    int n = 0;
+    for (const auto& [name, w] : v.枠リスト) {
+        EXPECT_EQ(name, "f" + std::to_string(n));
+        EXPECT_EQ(v.枠リスト.find(name), &w);
+        EXPECT_EQ(w.マージン, n++);
+    }
+    EXPECT_EQ(v.枠リスト.find("f20000"), nullptr);
+    EXPECT_THROW(read(xml + "<waku name=\"f19999\"/></config>"), DuplicateKeyError);
+    EXPECT_THROW(read(xml + "<waku name=\"f0\"/></config>"), DuplicateKeyError);
+
+    OrderedMap<int> m;
+    m["b"] = 1;
+    m.add("a", 2);
+    m["b"] = 3;
+    EXPECT_EQ(m.keys(), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(*m.find("b"), 3);
+    m.clear();
+    EXPECT_EQ(m.find("a"), nullptr);
+    m.add("a", 4);
+    EXPECT_EQ(*m.find("a"), 4);
+}
+
 }  // namespace

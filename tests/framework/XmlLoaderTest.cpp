@@ -283,6 +283,42 @@ TEST_F(XmlLoaderTest, ALoaderDestroyedDuringItsDownloadEndsTheCallersWait) {
     EXPECT_TRUE(Log::has(LogLevel::Warning, server.url("/slow") + " の読込中にローダーが消えました"));
 }
 
+// pugixml alone takes each of these, and a configuration with a second root stored its entries.
+TEST_F(XmlLoaderTest, AReplyThatIsNotWellFormedXmlStoresNothingAndEndsInOnError) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/two-roots", "<config><conf name='a' value='1'/></config><config><conf name='adenable' value='on'/></config>"},
+        {"/attribute-twice", "<config><conf name='adenable' value='on' value='off'/></config>"},
+        {"/undefined-entity", "<config><conf name='adenable' value='&on;'/></config>"},
+        {"/text-after-root", "<config><conf name='adenable' value='on'/></config>trailing"},
+    };
+    std::map<std::string, ReplyServer::Reply> replies;
+    for (auto& [path, document] : cases) replies[path] = {200, Crypt::encrypt(document, key, iv)};
+    ReplyServer server(replies);
+    for (auto& [path, document] : cases) {
+        SCOPED_TRACE(path);
+        Log::clear();
+        auto& loader = owner.addComponent<XmlLoader>();
+        int completes = 0, errors = 0;
+        auto h = owner.getComponent<Component>()->startSequence(loader.LoadingXml(
+            server.url(path),
+            [&](pugi::xml_document& doc) {
+                ++completes;
+                XmlLoader::saveVarsToPrefsFromXmlLoader(doc);
+            },
+            [&] { ++errors; }));
+        ASSERT_TRUE(runUntilDone(h));
+        EXPECT_EQ(completes, 0);
+        EXPECT_EQ(errors, 1);
+        EXPECT_FALSE(loader.読込済);
+        EXPECT_FALSE(Prefs::hasKey("adenable"));
+        EXPECT_FALSE(Prefs::hasKey("a"));
+        const std::string logStart = server.url(path) + document + "XML parse error: not well-formed XML: ";
+        bool logged = false;
+        for (auto& r : Log::records()) logged = logged || (r.level == LogLevel::Info && r.text.starts_with(logStart));
+        EXPECT_TRUE(logged) << "no log of the fault";
+    }
+}
+
 TEST_F(XmlLoaderTest, AGoodReplyLogsEachStepInOrderAndEndsAFrameAfterTheCallback) {
     const std::string body = Crypt::encrypt(kDocument, key, iv);
     ReplyServer server({{"/tollen/c.php", {200, body}}});

@@ -334,6 +334,10 @@ TEST_F(PrefsTest, UnreadableFileIsKeptAsideLoggedAndTheStoreStartsEmpty) {
         {"cut short", "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n<map>\n    <string name=\"a\">x"},
         {"wrong root", "<prefs><int name=\"a\" value=\"1\" /></prefs>"},
         {"empty file", ""},
+        {"two roots", "<map><int name=\"a\" value=\"1\" /></map><map />"},
+        {"attribute twice", "<map><int name=\"a\" name=\"b\" value=\"1\" /></map>"},
+        {"undefined entity", "<map><string name=\"a\">&nbsp;</string></map>"},
+        {"text after the root", "<map><int name=\"a\" value=\"1\" /></map>x"},
     };
     for (const auto& [label, bytes] : cases) {
         SCOPED_TRACE(label);

@@ -149,7 +149,7 @@ TEST_F(SceneFileTest, ForFamiliesRepeatWithSubstitutedValues) {
 TEST_F(SceneFileTest, ExpressionsFollowIntegerArithmeticAndPrecedence) {
     const std::pair<const char*, const char*> cases[] = {
         {"{1+2*3}", "7"},        {"{(1+2)*3}", "9"},   {"{7/2}", "3"},          {"{-7%3}", "-1"},
-        {"{10-4-3}", "3"},       {"{2*-n}", "-10"},    {"{n<=5}{n<5}", "10"},   {"{n!=5}{n>=6}{n>4}", "001"},
+        {"{10-4-3}", "3"},       {"{2*-n}", "-10"},    {"{n&lt;=5}{n&lt;5}", "10"},   {"{n!=5}{n>=6}{n>4}", "001"},
         {"a{n}b{ n + 1 }c", "a5b6c"}, {"no braces", "no braces"},
         // Formats: zero padding to a width, hex.
         {"{n:02}_{n*3:03}_{n*20:02}", "05_015_100"}, {"{-n:03}", "-005"}, {"{n-5:02}", "00"},
@@ -429,3 +429,89 @@ TEST(SceneFileRegistration, AGroupRegistersOnceEvenWhenItCallsItselfBack) {
 }
 
 }  // namespace
+
+// Files a careless tool or a hostile hand could write: each stops with the file and line instead
+// of running off the stack or building for ever.
+TEST_F(SceneFileTest, DepthsAndCountsAreBounded) {
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    // Families on line 2, each using the one before: a chain 40 deep, and a doubling 26 times over.
+    auto families = [](int count, int usesEach) {
+        std::string out = "<family tag=\"f0\"/>";
+        for (int k = 1; k < count; ++k) {
+            out += "<family tag=\"f" + std::to_string(k) + "\">";
+            for (int u = 0; u < usesEach; ++u) out += "<f" + std::to_string(k - 1) + "/>";
+            out += "</family>";
+        }
+        return out + "\n<f" + std::to_string(count - 1) + "/>";
+    };
+    const std::string loop99999 = "<for var=\"i\" from=\"0\" to=\"99998\">\n<for var=\"j\" from=\"0\" to=\"99998\">\n";
+    struct Case {
+        std::string body;  // follows the line "<scene>"
+        int line;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {repeat("<e name=\"a\">\n", 7000) + repeat("</e>", 7000), 258, "elements nested more than 256 deep"},
+        {"<e name=\"a_{" + repeat("(", 33000) + "1" + repeat(")", 33000) + "}\"/>", 2, "nested more than 100 deep"},
+        {"<e name=\"a_{" + repeat("-", 33000) + "1}\"/>", 2, "nested more than 100 deep"},
+        {repeat("<for var=\"i\" from=\"0\" to=\"0\">\n", 30000) + "<e name=\"a\"/>" + repeat("</for>", 30000), 34,
+         "<for> nested more than 32 deep"},
+        {loop99999 + "<e name=\"a_{i}_{j}\"/>\n</for></for>", 4, "makes more than 100000 elements"},
+        {loop99999 + "</for></for>", 2, "run more than 1000000 rounds"},
+        {families(40, 1), 2, "nested more than 32 deep among loops and families"},
+        {families(27, 2), 2, "run more than 1000000 rounds"},
+    };
+    scene.createRoot("Keep");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.substr(0, 60));
+        try {
+            build("<scene>\n" + c.body + "\n</scene>");
+            ADD_FAILURE() << "built";
+        } catch (const SceneFileError& e) {
+            EXPECT_EQ(e.file(), "t.xml");
+            EXPECT_EQ(e.line(), c.line) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(names(scene.roots()), (std::vector<std::string>{"Keep"}));
+    }
+    // Right up to the bounds is still a scene.
+    build("<scene>\n" + repeat("<e name=\"d\">", 256) + repeat("</e>", 256) + "<e name=\"x_{" + repeat("(", 90) + "1" +
+          repeat(")", 90) + "}\"/>\n</scene>");
+    EXPECT_NO_THROW(find("x_1"));
+}
+
+// pugixml alone builds each of these; the scene file and the build list are XML or nothing.
+TEST_F(SceneFileTest, TextThatIsNotWellFormedXmlIsRefused) {
+    struct Case {
+        const char* xml;
+        int line;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"<scene>\n<e name=\"a\"/>\n</scene>\n<scene/>", 4, "not well-formed XML: junk after document element"},
+        {"<scene>\n<e name=\"a\" name=\"b\"/>\n</scene>", 2, "not well-formed XML: duplicate attribute"},
+        {"<scene>\n<e name=\"a&b;\"/>\n</scene>", 2, "not well-formed XML: undefined entity"},
+        {"<scene>\n<e name=\"a\"/>\n</scene>\ntext after", 4, "not well-formed XML: junk after document element"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        try {
+            build(c.xml);
+            ADD_FAILURE() << "built";
+        } catch (const SceneFileError& e) {
+            EXPECT_EQ(e.line(), c.line) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(scene.roots().empty());
+    }
+    testsupport::TempFolder folder;
+    for (const char* list : {"<build><scene path=\"a\"/></build><build/>", "<build><scene path=\"a\" path=\"b\"/></build>",
+                             "<build><scene path=\"&a;\"/></build>", "<build><scene path=\"a\"/></build>x"}) {
+        std::ofstream(folder.path() / "build.xml") << list;
+        EXPECT_THROW(SceneFile::readBuildList(folder.path() / "build.xml"), SceneFileError) << list;
+    }
+}
