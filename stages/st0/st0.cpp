@@ -108,8 +108,7 @@ const std::vector<LookCloser>& st0::looks() {
             // the cover over lock 10
             {"透明_input_10a", "up_04_right_tansu_cl03_cover_up"},
         };
-        // The dial locks' zones; the sequence locks bind their own, which also zero the count.
-        for (const DialLockRow& d : st0DialLocks()) r.push_back({d.naming.lockZone(d.lock), d.naming.closeUp(d.lock)});
+        for (const LookCloser& l : dialLockZones(st0DialLocks())) r.push_back(l);
         return r;
     }();
     return rows;
@@ -218,13 +217,9 @@ TextPages st0::ending() {
 
 Bindings st0::bindings() {
     // Built here, not at creation: the locks need the base, which is ready only now.
-    dialLocks_.clear();
-    sequenceLocks_.clear();
-    uses_.clear();
-    for (const DialLockRow& row : st0DialLocks()) dialLocks_.emplace_back(row, *this);
-    for (const SequenceLockRow& row : st0SequenceLocks()) sequenceLocks_.emplace_back(row, *this);
-    for (const ItemUseRow& row : st0ItemUses()) uses_.emplace_back(row, *this);
-    uses_.emplace_back(st0lamp::windmill(), *this);
+    std::vector<ItemUseRow> uses = st0ItemUses();
+    uses.push_back(st0lamp::windmill());
+    parts_.build(*this, st0DialLocks(), st0SequenceLocks(), uses);
 
     Bindings b = each(moves());
     append(b, each(looks()));
@@ -234,9 +229,7 @@ Bindings st0::bindings() {
     append(b, textPages(opening()));
     append(b, textPages(ending()));
     append(b, allClear({"透明_オールクリアー", "bgm", 3, "bg_ed"}));
-    for (const DialLock& l : dialLocks_) append(b, l.bindings());
-    for (const SequenceLock& l : sequenceLocks_) append(b, l.bindings());
-    for (const ItemUse& u : uses_) append(b, u.binding());
+    append(b, parts_.bindings());
     append(b, each(st0ScriptedZones()));
     append(b, each(st0lamp::zones()));
     bound_.clear();
@@ -250,10 +243,7 @@ RedrawBlocks st0::redrawBlocks() {
     RedrawBlocks all;
     for (const Take& t : takes()) all.push_back(replay(t));
     for (const Combine& c : combines()) all.push_back(replay(c));
-    for (const DialLock& l : dialLocks_) all.push_back(l.redrawBlock());
-    for (const SequenceLock& l : sequenceLocks_) all.push_back(l.redrawBlock());
-    for (const ItemUse& u : uses_)
-        if (RedrawBlock r = u.redrawBlock(); r.replay) all.push_back(std::move(r));
+    for (RedrawBlock& r : parts_.redrawBlocks()) all.push_back(std::move(r));
     for (const Scripted& z : st0ScriptedZones()) all.push_back(replay(z));
     for (const Scripted& z : st0lamp::zones())
         if (!z.flag.empty()) all.push_back(replay(z));

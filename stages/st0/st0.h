@@ -6,6 +6,7 @@
 
 #include "stages/template/DialLock.h"
 #include "stages/template/ItemUse.h"
+#include "stages/template/RoomParts.h"
 #include "stages/template/SequenceLock.h"
 #include "stages/template/StageScript.h"
 
@@ -49,9 +50,7 @@ protected:
     stagekit::RedrawBlocks redrawBlocks() override;
 
 private:
-    std::vector<stagekit::DialLock> dialLocks_;
-    std::vector<stagekit::SequenceLock> sequenceLocks_;
-    std::vector<stagekit::ItemUse> uses_;
+    stagekit::RoomParts parts_;
     std::vector<std::string> bound_;
 
     stagekit::TextPages opening();

@@ -35,7 +35,8 @@ ItemUse::ItemUse(ItemUseRow row, StageScript& room)
 }
 
 Steps ItemUse::stepZero(const ItemUseRow& row) {
-    Steps out{Step::drop(row.item)};
+    Steps out;
+    if (!row.keepItem) out.push_back(Step::drop(row.item));
     if (!row.keepButton) out.push_back(Step::off(kCloseButton));
     out.push_back(Step::off(row.zone));  // off for good: the only guard against a second use
     for (const std::string& z : row.alsoOff) out.push_back(Step::off(z));

@@ -18,7 +18,7 @@ class StageScript;
 
 // One use of an item X on a zone. Step 0, in the frame of the tap: unless "z_itm_" + X is the
 // selected item, nothing at all (or the `otherwise` steps, where the room gives the zone another
-// branch); else X leaves the box, the close button (unless keepButton), the zone and alsoOff go off,
+// branch); else X leaves the box (unless keepItem), the close button (unless keepButton), the zone and alsoOff go off,
 // the key (if any) is stored. Then the steps, the first wait first.
 struct ItemUseRow {
     std::string item;                  // bare name X
@@ -31,6 +31,7 @@ struct ItemUseRow {
     bool keepButton = false;           // the close button stays as it is at step 0
     bool plain = false;                // a plain handler: every step within the tap, no waits
     Steps otherwise = {};              // the wrong item or none
+    bool keepItem = false;             // the item stays in the box (a lighter used on a candle)
 };
 
 class ItemUse {

@@ -35,6 +35,7 @@ struct Take {
     HintId hint = {};                          // none: the take leaves the id as it was
     std::vector<std::string> alsoOff = {};  // further zones the take switches off
     bool replace = false;                 // the item's close-up replaces the stack instead of stacking
+    std::vector<std::string> alsoShown = {};  // pictures the take shows, after those it hides
 };
 
 // Two parts made into one. Both part close-ups carry a zone, "透明_z_itm_" + part, which needs the
@@ -45,6 +46,7 @@ struct Combine {
     std::string result = {};
     HintId hint = {};
     std::string key = {};  // saved by the combine; empty: "itm_" + result
+    bool zonesOff = false;  // both parts' zones go off once the parts have left the box
 };
 
 // A close-up whose picture a second tap uncovers; nothing of it is saved.

@@ -249,6 +249,7 @@ Binding StageScript::take(const Take& row) {
     noteObject(row.picture);
     for (const std::string& n : row.alsoHidden) noteObject(n);
     for (const std::string& n : row.alsoOff) noteObject(n);
+    for (const std::string& n : row.alsoShown) noteObject(n);
     return {row.zone, PlainHandler([this, row](SceneObject&) { takeItem(row); })};
 }
 
@@ -260,6 +261,7 @@ void StageScript::takeItem(const Take& row) {
     for (const std::string& z : row.alsoOff) setActive(z, false);
     setShown(row.picture, false);
     for (const std::string& p : row.alsoHidden) setShown(p, false);
+    for (const std::string& p : row.alsoShown) setShown(p, true);
     if (row.replace) replaceCloseUps(itemName(row.item));
     else showCloseUp(itemName(row.item));
     changeHint(row.hint);
@@ -277,6 +279,10 @@ void StageScript::combineItems(const Combine& row, const std::string& required) 
     if (!box || box->選択中アイテム名 != itemName(required)) return;
     dropItem(row.a);
     dropItem(row.b);
+    if (row.zonesOff) {
+        setActive(combineZone(row.a), false);
+        setActive(combineZone(row.b), false);
+    }
     GameEnv::se再生("get");
     putItem(row.result);
     GameStat::set状態(combineKey(row), true);
@@ -400,6 +406,7 @@ RedrawBlock StageScript::replay(const Take& row) {
     for (const std::string& z : row.alsoOff) end.push_back(Step::off(z));
     if (!row.picture.empty()) end.push_back(Step::hide(row.picture));
     for (const std::string& p : row.alsoHidden) end.push_back(Step::hide(p));
+    for (const std::string& p : row.alsoShown) end.push_back(Step::show(p));
     if (row.hint.changes()) end.push_back(Step::hint(row.hint));
     return block(itemKey(row.item), std::move(end));
 }

@@ -29,6 +29,8 @@ struct RoomInfo {
     std::string resumeOtherwise = {};
     std::vector<std::string> trapKeys = {};  // written by every game over: its own true, the others false
     bool hintButton = true;                  // false: no "HELPTESTボタン" is bound (the quizzes have none)
+    // Items that share another's picture (guns told apart by name alone): bare name -> that item.
+    std::map<std::string, std::string> sharedPictures = {};
 };
 
 // The base of a room's stage script. It adds the stage base to its own element, sets itself up
@@ -67,7 +69,10 @@ public:
     static std::string itemKey(const std::string& x) { return "itm_" + x; }
     static std::string combineZone(const std::string& x) { return "透明_z_itm_" + x; }
     static std::string combineKey(const Combine& c) { return c.key.empty() ? itemKey(c.result) : c.key; }
-    std::string itemPicture(const std::string& x) const { return "Images/Stage/" + room_.itemFolder + "itm_" + x; }
+    std::string itemPicture(const std::string& x) const {
+        const auto shared = room_.sharedPictures.find(x);
+        return "Images/Stage/" + room_.itemFolder + "itm_" + (shared == room_.sharedPictures.end() ? x : shared->second);
+    }
 
     // --- what handlers and blocks do, by object name; a name that is not found changes nothing
     void setActive(const std::string& name, bool b);

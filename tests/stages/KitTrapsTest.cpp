@@ -43,7 +43,7 @@ public:
 
     罠部屋()
         : StageScript({"2", "traps/", "3001", {}, {S::wall("ex_01")}, {{"ex2_err", "ex_02"}, {"ex3_err", "ex_03"}},
-                       "ex_01", {"ex1_err", "ex2_err", "ex3_err"}}) {}
+                       "ex_01", {"ex1_err", "ex2_err", "ex3_err"}, true, {{"axe_2", "axe"}}}) {}
 
     std::vector<std::string> storyOrder() const override {
         return {"itm_axe", "itm_rope", "itm_knife", "proc_hook_入力成功", "proc_lure_入力成功", "itm_bomb",
@@ -382,6 +382,60 @@ TEST_F(KitTrapsTest, TakesCombinesAndGatesWithTheirOptions) {
     EXPECT_EQ(wallNow(), "ex_03");
     EXPECT_EQ(upNow(), "");
     EXPECT_FALSE(on(kCloseButton));
+}
+
+// The options a later room needs: a take that also shows pictures, a combine that switches both
+// parts' zones off, and a use that leaves its item in the box. Their redraws keep what they leave.
+TEST_F(KitTrapsTest, TakesThatShowCombinesThatSwitchOffAndUsesThatKeepTheItem) {
+    enter({});
+    room().showWall("ex_02");
+    const Take shows{"透明_ex01_axe", "axe", "", {}, {}, {}, false, {"ex_02_lamp_on", "ex_03_arrow"}};
+    room().takeItem(shows);
+    EXPECT_TRUE(held("axe"));
+    EXPECT_TRUE(shown("ex_02_lamp_on"));
+    EXPECT_TRUE(shown("ex_03_arrow"));
+    room().setShown("ex_02_lamp_on", false);
+    room().setShown("ex_03_arrow", false);
+    room().replay(shows).replay();
+    EXPECT_TRUE(shown("ex_02_lamp_on"));
+    EXPECT_TRUE(shown("ex_03_arrow"));
+    // A second axe told apart by its name alone shows the first one's picture.
+    room().putItem("axe_2");
+    auto* first = base().itembox->boxCells[0].get();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->アイテム名, "z_itm_axe_2");
+    EXPECT_EQ(first->アイテム画像パス, "Images/Stage/traps/itm_axe");
+
+    for (bool zonesOff : {false, true}) {
+        SCOPED_TRACE(zonesOff ? "zones off" : "zones kept");
+        enter({});
+        const Combine c{"rope", "knife", "hook", {}, "proc_hook_入力成功", zonesOff};
+        room().putItem("rope");
+        selectItem("knife");
+        room().combineItems(c, "knife");
+        EXPECT_TRUE(held("hook"));
+        EXPECT_FALSE(held("rope"));
+        EXPECT_EQ(on("透明_z_itm_rope"), !zonesOff);
+        EXPECT_EQ(on("透明_z_itm_knife"), !zonesOff);
+    }
+
+    enter({});
+    room().showWall("ex_02");
+    ItemUseRow keeps = 罠部屋::plainLamp();
+    keeps.keepItem = true;
+    const ItemUse use(keeps, room());
+    selectItem("oil");
+    std::get<PlainHandler>(use.binding().handler)(*SceneObject::Find("透明_ex02_lamp"));
+    EXPECT_TRUE(shown("ex_02_lamp_on"));
+    EXPECT_FALSE(on("透明_ex02_lamp"));
+    EXPECT_TRUE(held("oil"));
+    EXPECT_EQ(base().itembox->選択中アイテム名, "z_itm_oil");
+    // Its redraw holds no drop: a box without the item logs nothing.
+    enter({});
+    Log::clear();
+    ItemUse(keeps, room()).redrawBlock().replay();
+    EXPECT_TRUE(shown("ex_02_lamp_on"));
+    EXPECT_FALSE(Log::contains("割り当てられてないアイテム"));
 }
 
 // ---------------------------------------------------------------- redraw
