@@ -5,12 +5,14 @@
 
 #include "stages/skeleton/skeleton.h"
 #include "stages/st0/st0.h"
+#include "stages/st2/st2.h"
 
 namespace stagekit {
 
 const std::vector<RoomEntry>& rooms() {
     static const std::vector<RoomEntry> all{
         roomEntry<st0>("st0"),
+        roomEntry<st2>("st2"),
         roomEntry<skeleton>("skeleton"),
     };
     return all;

@@ -211,6 +211,7 @@ TEST(ShippedServerDocumentsTest, TheHintDocumentHasTheFirstRoomsStepsAndTheTestH
     }
     std::vector<std::string> expected;
     for (int step = 1; step <= 21; ++step) expected.push_back(std::to_string(1000 + step));  // st0: 1001 .. 1021
+    for (int step = 1; step <= 12; ++step) expected.push_back(std::to_string(3000 + step));  // st2: 3001 .. 3012
     for (const char* id : {"9001", "9002", "9003"}) expected.push_back(id);
     EXPECT_EQ(ids, expected);
 }
