@@ -370,9 +370,9 @@ void Engine::forEachElement(const std::function<void(Element&)>& fn, bool includ
     }
 }
 
-Element* Engine::findActive(std::string_view name) const {
+Element* Engine::findActive(std::string_view name, const std::function<bool(Element&)>& accept) const {
     for (auto* s : loadedScenes())
-        if (auto* e = s->findActive(name)) return e;
+        if (auto* e = s->findActive(name, accept)) return e;
     return nullptr;
 }
 

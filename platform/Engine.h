@@ -86,7 +86,7 @@ public:
     std::vector<std::function<void(Scene&)>> onSceneLoaded;
 
     // --- elements
-    Element* findActive(std::string_view name) const;
+    Element* findActive(std::string_view name, const std::function<bool(Element&)>& accept = {}) const;
     Element* findAny(std::string_view name) const;
     void destroy(Element& e);  // at the frame boundary
     // A deep copy of tpl (name, active switch, the components that copy themselves, children)

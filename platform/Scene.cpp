@@ -14,18 +14,18 @@ Element& Scene::createRoot(std::string n) {
 }
 
 namespace {
-Element* findIn(Element& e, std::string_view name, bool activeOnly) {
+Element* findIn(Element& e, std::string_view name, bool activeOnly, const std::function<bool(Element&)>& accept = {}) {
     if (activeOnly && !e.activeSelf()) return nullptr;
-    if (e.name() == name) return &e;
+    if (e.name() == name && (!accept || accept(e))) return &e;
     for (auto& c : e.children())
-        if (auto* f = findIn(*c, name, activeOnly)) return f;
+        if (auto* f = findIn(*c, name, activeOnly, accept)) return f;
     return nullptr;
 }
 }  // namespace
 
-Element* Scene::findActive(std::string_view name) const {
+Element* Scene::findActive(std::string_view name, const std::function<bool(Element&)>& accept) const {
     for (auto& r : roots_)
-        if (auto* f = findIn(*r, name, true)) return f;
+        if (auto* f = findIn(*r, name, true, accept)) return f;
     return nullptr;
 }
 

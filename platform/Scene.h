@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,8 +29,9 @@ public:
 
     Element& createRoot(std::string name);
     const std::vector<std::shared_ptr<Element>>& roots() const { return roots_; }
-    // The first active element of that name, in hierarchy order.
-    Element* findActive(std::string_view name) const;
+    // The first active element of that name, in hierarchy order; with `accept`, the first of them
+    // it accepts.
+    Element* findActive(std::string_view name, const std::function<bool(Element&)>& accept = {}) const;
     // Any element of that name, active or not.
     Element* findAny(std::string_view name) const;
 

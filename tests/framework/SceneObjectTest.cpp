@@ -199,6 +199,17 @@ TEST_F(SceneObjectTest, FindWithoutCacheSeesOnlyActiveElements) {
     EXPECT_TRUE(Log::records().empty());
 }
 
+// A stage's script element shares its name with the select's button of that stage, in a scene
+// loaded beside it: the first object of the name that carries a scene object is found.
+TEST_F(SceneObjectTest, FindPassesOverAnObjectOfTheNameWithoutASceneObject) {
+    box(root, "st2", 0, 0, 10, 10);  // first in load order, no scene object on it
+    auto& select = engine.createScene("select");
+    auto& button = object(canvas(select, "Canvas2"), "st2");
+    EXPECT_EQ(SceneObject::Find("st2"), &button);
+    button.element().setActive(false);
+    EXPECT_EQ(SceneObject::Find("st2"), nullptr);
+}
+
 TEST_F(SceneObjectTest, CacheHoldsUntilResetAndNeverHandsOutADestroyedObject) {
     SceneObject::キャッシュをする = true;
     auto& so = object(root, "item");
