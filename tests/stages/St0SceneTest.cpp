@@ -52,22 +52,8 @@ protected:
         openShippedWorld();
     }
 
-    void enter(const std::vector<std::string>& flags) {
-        GameStat::allclear();
-        for (const std::string& f : flags) GameStat::set状態(f, true);
-        if (auto* p = Audio::player()) p->clearCalls();
-        // The earlier room, if any, must be gone: a scene move happens at the frame's end.
-        Handle<st0> before = room_() ? handleOf(room_()) : Handle<st0>{};
-        GameEnv::シーン移動("st0");
-        for (int i = 0; i < 20 && (before.get() || !(room_() && room_()->isSetUp())); ++i) engine.step();
-        ASSERT_EQ(before.get(), nullptr);
-        ASSERT_NE(room_(), nullptr);
-        ASSERT_TRUE(room_()->isSetUp());
-    }
-    st0* room_() const {
-        Element* e = engine.findActive("st0");
-        return e ? e->getComponent<st0>() : nullptr;
-    }
+    void enter(const std::vector<std::string>& flags) { enterRoom<st0>("st0", flags); }
+    st0* room_() const { return roomIn<st0>("st0"); }
     st0& room() const { return *room_(); }
     gamebase& base() const { return *room().基礎; }
 

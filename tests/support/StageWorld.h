@@ -11,6 +11,7 @@
 
 #include "framework/env/GameEnv.h"
 #include "framework/scene/SceneObject.h"
+#include "framework/state/GameStat.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Paths.h"
@@ -88,6 +89,30 @@ protected:
         platform::Paths::setAssetsFolder({});
         platform::Paths::setDataFolder({});
         platform::Resources::reload();
+    }
+
+    // The room script of a loaded scene (its element carries the scene's name), or null.
+    template <class Room>
+    Room* roomIn(const std::string& scene) const {
+        platform::Element* e = engine.findActive(scene, [](platform::Element& x) { return x.getComponent<Room>() != nullptr; });
+        return e ? e->getComponent<Room>() : nullptr;
+    }
+    // The room's scene entered afresh with exactly these saved flags, run until its script has set
+    // up; the sounds so far cleared.
+    template <class Room>
+    void enterRoom(const std::string& scene, const std::vector<std::string>& flags) {
+        com::zelkora::adv::GameStat::allclear();
+        for (const std::string& f : flags) com::zelkora::adv::GameStat::set状態(f, true);
+        clearSounds();
+        // The earlier room, if any, must be gone: a scene move happens at the frame's end.
+        Room* earlier = roomIn<Room>(scene);
+        platform::Handle<Room> before = earlier ? platform::handleOf(earlier) : platform::Handle<Room>{};
+        com::zelkora::GameEnv::シーン移動(scene);
+        for (int i = 0; i < 20 && (before.get() || !(roomIn<Room>(scene) && roomIn<Room>(scene)->isSetUp())); ++i)
+            engine.step();
+        ASSERT_EQ(before.get(), nullptr);
+        ASSERT_NE(roomIn<Room>(scene), nullptr);
+        ASSERT_TRUE(roomIn<Room>(scene)->isSetUp());
     }
 
     bool active(const std::string& name) const {
