@@ -93,6 +93,24 @@ TEST_F(St2SceneTest, AnEmptySaveOpensOnTheFirstViewWithTheMusicAndTheFirstHint) 
     EXPECT_FALSE(Log::contains("エラー"));
 }
 
+// Every zone of the room's scene has its one handler: 125 in all, with the hint button and the
+// further areas of lock 21's buttons.
+TEST_F(St2SceneTest, EveryZoneOfTheSceneIsBound) {
+    enter({});
+    Strings unbound;
+    int bound = 0;
+    engine.forEachElement([&](Element& e) {
+        // The red covers are pictures, though their names begin like zones.
+        if (!e.scene() || e.scene()->name() != "st2" || !e.getComponent<Button>() || e.name().starts_with("透明_err_red_"))
+            return;
+        auto* so = e.getComponent<SceneObject>();
+        if (so && so->getOnClick()) ++bound;
+        else unbound.push_back(e.name());
+    }, true);
+    EXPECT_EQ(bound, 125);
+    EXPECT_TRUE(unbound.empty()) << ::testing::PrintToString(unbound);
+}
+
 // Loads: the hint of the bomb's parts, a kill's end state, the resume view, the box's order.
 TEST_F(St2SceneTest, LoadsReplayTheSavedStepsInStoryOrder) {
     struct Case {
