@@ -56,6 +56,8 @@ nend::InterstitialScript nendInterstitial(AdAnswer a) {
 
 com::zelkora::ad::ZOQIncentiveAttach* shownWebIncentive(const platform::Engine& engine) {
     com::zelkora::ad::ZOQIncentiveAttach* found = nullptr;
+    // Only a visible web view can show the page: without one there is nothing to look for.
+    if (!platform::WebView::current()) return found;
     engine.forEachElement([&](platform::Element& e) {
         if (found) return;
         for (auto* z : e.getComponents<com::zelkora::ad::ZOQIncentiveAttach>()) {

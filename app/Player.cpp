@@ -223,13 +223,15 @@ std::vector<Element*> Player::named(const std::string& name) const {
 Outcome Player::tap(const std::string& name) {
     // Several objects may share a name (one per view); the one a press can reach is meant.
     auto candidates = named(name);
+    if (candidates.empty()) return failed("cannot tap " + name + ": " + engine_.tap(name).reason);
+    // Nothing changes until the press goes down: one draw order serves every candidate.
+    const auto drawn = engine_.drawOrder();
     for (auto* e : candidates)
-        if (engine_.check(*e).ok) {
-            engine_.tap(*e);
+        if (engine_.check(*e, drawn).ok) {
+            engine_.tap(*e, drawn);
             return {};
         }
-    if (candidates.empty()) return failed("cannot tap " + name + ": " + engine_.tap(name).reason);
-    platform::TapResult r = engine_.tap(*candidates.front());
+    platform::TapResult r = engine_.tap(*candidates.front(), drawn);
     return failed("cannot tap " + name + ": " + reasonFor(*candidates.front(), r));
 }
 
@@ -399,8 +401,9 @@ Outcome Player::expect(const Command& c) const {
             if (candidates.empty()) return failed("no " + n + " is shown: no such object");
             bool shown = false;
             std::string why;
+            const auto drawn = engine_.drawOrder();
             for (auto* e : candidates) {
-                platform::TapResult r = engine_.check(*e);
+                platform::TapResult r = engine_.check(*e, drawn);
                 if (r.ok && c.expect == ExpectKind::Untappable) return failed(n + " can be tapped");
                 if (r.ok || r.reason == "not tappable") shown = true;
                 else if (why.empty()) why = reasonFor(*e, r);
@@ -416,13 +419,15 @@ Outcome Player::expect(const Command& c) const {
             if (shows == c.value) return {};
             return failed(n + " shows " + shows + ", not " + c.value);
         }
-        case ExpectKind::Hidden:
+        case ExpectKind::Hidden: {
+            const auto drawn = engine_.drawOrder();
             for (auto* e : named(n)) {
-                platform::TapResult r = engine_.check(*e);
+                platform::TapResult r = engine_.check(*e, drawn);
                 if (r.ok) return failed(n + " can be tapped");
                 if (r.reason == "not tappable") return failed(n + " is shown");
             }
             return {};
+        }
         case ExpectKind::Text:
         case ExpectKind::NoText: {
             // A script line cannot hold a line break: "\n" stands for one, as `screen` prints it.

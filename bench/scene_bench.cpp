@@ -61,18 +61,36 @@ public:
     int ticks = 0;
 };
 
-// One frame over a room of N scene objects, each with a per-frame hook.
+// A room of N scene objects, each element with a per-frame hook, past its first frame.
+void tickingRoom(Engine& engine, int n) {
+    buildRoom(engine.createScene("room"), n);
+    engine.forEachElement([](Element& e) { e.addComponent<Ticker>(); });
+    engine.step();
+}
+
+// One frame over such a room.
 void FrameStep(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Engine engine;
-    auto& s = engine.createScene("room");
-    buildRoom(s, n);
-    engine.forEachElement([](Element& e) { e.addComponent<Ticker>(); });
-    engine.step();
+    tickingRoom(engine, n);
     for (auto _ : state) engine.step();
     state.counters["per_element"] = perElements(n);
 }
 BENCHMARK(FrameStep)->ArgName("elements")->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Arg(20000);
+
+// The same with one object shown or hidden before every frame, so each frame walks the scenes again.
+void FrameStepAfterChange(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Engine engine;
+    tickingRoom(engine, n);
+    Element* flip = engine.findActive("obj_0");
+    for (auto _ : state) {
+        flip->setActive(!flip->activeSelf());
+        engine.step();
+    }
+    state.counters["per_element"] = perElements(n);
+}
+BENCHMARK(FrameStepAfterChange)->ArgName("elements")->Arg(1000)->Arg(20000);
 
 // A generated room as a scene file: views of 50 pictures and zones.
 std::string roomFile(int count) {

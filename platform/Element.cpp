@@ -52,6 +52,7 @@ bool Element::activeInHierarchy() const {
 void Element::setActive(bool on) {
     if (active_ == on) return;
     active_ = on;
+    noteTreeChange();
     if (on && activeInHierarchy() && !AwakeBatch::active()) awakePending();
 }
 
@@ -88,6 +89,7 @@ std::string Element::path() const {
 Element& Element::createChild(std::string n) {
     auto c = make(std::move(n), nullptr, this);
     children_.push_back(c);
+    noteTreeChange();
     return *c;
 }
 
@@ -97,6 +99,7 @@ void Element::setParent(Element* newParent) {
         if (e == this) return;  // never under its own subtree
     Scene* sc = scene();
     std::shared_ptr<Element> self = shared_from_this();
+    noteTreeChange();
     // From the back: a rolled-back scene file takes its newest elements away first.
     auto detach = [&](std::vector<std::shared_ptr<Element>>& list) {
         auto it = std::find(list.rbegin(), list.rend(), self);
@@ -118,6 +121,7 @@ void Element::attach(std::shared_ptr<Component> c) {
     c->element_ = this;
     c->id_ = nextInstanceId();
     components_.push_back(c);
+    noteTreeChange();
     if (AwakeBatch::active()) {
         AwakeBatch::defer(*this);
         return;
@@ -135,6 +139,7 @@ void Element::awakePending() {
         auto c = components_[i];
         if (c->awoken_) continue;
         c->awoken_ = true;
+        noteTreeChange();
         runAwake(*c);
     }
     for (size_t i = 0; i < children_.size(); ++i) {
@@ -159,6 +164,7 @@ void Element::markSurvive() {
             list.erase(std::remove(list.begin(), list.end(), self), list.end());
             to.roots_.push_back(self);
             scene_ = &to;
+            noteTreeChange();
         }
     }
 }
@@ -168,14 +174,22 @@ AwakeBatch*& currentBatch() {
     static AwakeBatch* b = nullptr;
     return b;
 }
+
+uint64_t nextBatchSerial() {
+    static uint64_t next = 0;
+    return ++next;
+}
 }  // namespace
 
-AwakeBatch::AwakeBatch() : outer_(currentBatch()) { currentBatch() = this; }
+AwakeBatch::AwakeBatch() : outer_(currentBatch()), serial_(nextBatchSerial()) { currentBatch() = this; }
 
 AwakeBatch::~AwakeBatch() {
     currentBatch() = outer_;
     if (outer_) {
-        for (auto& w : pending_) outer_->pending_.push_back(w);
+        for (auto& w : pending_) {
+            outer_->pending_.push_back(w);
+            if (auto e = w.lock()) e->deferredIn_ = outer_->serial_;
+        }
         return;
     }
     // Awake in the order the elements were first touched; awakePending skips what has awoken.
@@ -190,10 +204,10 @@ bool AwakeBatch::active() { return currentBatch() != nullptr; }
 void AwakeBatch::defer(Element& e) {
     auto* b = currentBatch();
     if (!b) return;
-    auto w = e.weak_from_this();
-    for (auto& p : b->pending_)
-        if (!p.owner_before(w) && !w.owner_before(p)) return;
-    b->pending_.push_back(w);
+    // A mark on the element instead of a search of the list: a scene build stays linear.
+    if (e.deferredIn_ == b->serial_) return;
+    e.deferredIn_ = b->serial_;
+    b->pending_.push_back(e.weak_from_this());
 }
 
 }  // namespace platform

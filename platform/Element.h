@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,13 @@ class Scene;
 class Sequence;
 class SequenceHandle;
 
+// Moves on with every change that can alter what the frame loop visits: the trees of the scenes,
+// the active and enabled switches, and which components have run their creation and first-frame
+// hooks. The engine keeps its per-frame list while this stands still.
+inline uint64_t treeGeneration_ = 0;
+inline uint64_t treeGeneration() { return treeGeneration_; }
+inline void noteTreeChange() { ++treeGeneration_; }
+
 // Behaviour attached to an element. Hooks: awake (creation, inside addComponent or after a whole
 // scene is built), start (before its first update), update (each frame), onDestroy.
 class Component : public std::enable_shared_from_this<Component> {
@@ -26,7 +34,11 @@ public:
     const std::string& objectName() const;
     int instanceId() const { return id_; }
     bool enabled() const { return enabled_; }
-    void setEnabled(bool on) { enabled_ = on; }
+    void setEnabled(bool on) {
+        if (enabled_ == on) return;
+        enabled_ = on;
+        noteTreeChange();
+    }
     // Enabled and on an element that is active in the hierarchy.
     bool isActiveAndEnabled() const;
 
@@ -35,13 +47,25 @@ public:
 
     virtual void awake() {}
     virtual void start() {}
-    virtual void update() {}
+    // The base does nothing: a component that keeps it leaves the per-frame list after its first call.
+    virtual void update() {
+        if (plainUpdate_) return;
+        plainUpdate_ = true;
+        noteTreeChange();
+    }
     virtual void onDestroy() {}
     virtual void onApplicationPause(bool /*paused*/) {}
 
     // A fresh copy of this component's settings for Engine::instantiate, not yet on any element;
     // null for a component that is not copied with its element.
     virtual std::shared_ptr<Component> clone() const { return nullptr; }
+
+    // The few types the layout and the hit test look for on every element mark themselves, so that
+    // search needs no dynamic_cast (see uiComponent in Ui.h).
+    uint8_t kinds() const { return kinds_; }
+
+protected:
+    void addKind(uint8_t k) { kinds_ |= k; }
 
 private:
     friend class Element;
@@ -51,6 +75,8 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
+    bool plainUpdate_ = false;
+    uint8_t kinds_ = 0;
 };
 
 class Element : public std::enable_shared_from_this<Element> {
@@ -131,6 +157,7 @@ public:
 private:
     friend class Scene;
     friend class Engine;
+    friend class AwakeBatch;
     Element(std::string name, Scene* scene, Element* parent);
     static std::shared_ptr<Element> make(std::string name, Scene* scene, Element* parent);
     void attach(std::shared_ptr<Component> c);
@@ -148,6 +175,7 @@ private:
     bool active_ = true;
     bool survive_ = false;
     bool destroyPending_ = false;
+    uint64_t deferredIn_ = 0;  // the serial of the awake batch that last listed this element
     Scene* scene_ = nullptr;
     Element* parent_ = nullptr;
     std::vector<std::shared_ptr<Element>> children_;
@@ -174,6 +202,7 @@ public:
 private:
     std::vector<std::weak_ptr<Element>> pending_;
     AwakeBatch* outer_;
+    uint64_t serial_;
 };
 
 int nextInstanceId();

@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 #include <tuple>
@@ -46,37 +47,76 @@ void Engine::setTargetFrameRate(int fps) { fps_ = fps > 0 ? fps : 60; }
 
 // ---------------------------------------------------------------- frame loop
 
+namespace {
+// Active elements in hierarchy order; nothing may change the tree while this walks.
+template <class F>
+void walkActive(const Element& e, F& f) {
+    if (!e.activeSelf()) return;
+    f(e);
+    for (auto& ch : e.children()) walkActive(*ch, f);
+}
+}  // namespace
+
+constexpr size_t kPrefetchAhead = 32;
+
+template <class F>
+void Engine::eachActiveElement(F&& f) const {
+    for (auto& s : scenes_)
+        for (auto& r : s->roots()) walkActive(*r, f);
+    for (auto& r : survivors_->roots()) walkActive(*r, f);
+}
+
+// The lists are gathered before any hook runs. Components are only freed at the frame boundary, so
+// plain pointers stay good through the hooks; while the tree stands still from one frame to the
+// next, the same walk would find the same components, so it is not walked again.
 void Engine::runStarts() {
-    std::vector<std::shared_ptr<Component>> due;
-    forEachElement([&](Element& e) {
+    if (noStartsAt_ == treeGeneration()) return;
+    std::vector<Component*> due = std::move(dueScratch_);
+    due.clear();
+    eachActiveElement([&](const Element& e) {
         for (auto& c : e.components())
-            if (c->awoken_ && !c->started_ && c->enabled_) due.push_back(c);
+            if (c->awoken_ && !c->started_ && c->enabled_) due.push_back(c.get());
     });
-    for (auto& c : due) {
+    if (due.empty()) noStartsAt_ = treeGeneration();
+    for (auto* c : due) {
         if (c->started_ || !c->isActiveAndEnabled() || c->element_->destroyPending()) continue;
         c->started_ = true;
+        noteTreeChange();
         try {
             c->start();
         } catch (const std::exception& ex) {
             Log::error("start failed on " + c->objectName() + ": " + ex.what());
         }
     }
+    dueScratch_ = std::move(due);
 }
 
 void Engine::runUpdates() {
-    std::vector<std::shared_ptr<Component>> due;
-    forEachElement([&](Element& e) {
-        for (auto& c : e.components())
-            if (c->started_ && c->enabled_) due.push_back(c);
-    });
-    for (auto& c : due) {
-        if (!c->isActiveAndEnabled()) continue;
+    std::vector<Component*> due = std::move(updates_);
+    uint64_t listed = updatesAt_;
+    updatesAt_ = kNoList;  // a hook that steps the engine again walks afresh
+    if (listed != treeGeneration()) {
+        due.clear();
+        eachActiveElement([&](const Element& e) {
+            for (auto& c : e.components())
+                if (c->started_ && c->enabled_ && !c->plainUpdate_) due.push_back(c.get());
+        });
+        listed = treeGeneration();
+    }
+    for (size_t i = 0; i < due.size(); ++i) {
+        Component* c = due[i];
+        // A large room's components lie all over the heap: ask for the ones ahead early.
+        if (i + kPrefetchAhead < due.size()) __builtin_prefetch(due[i + kPrefetchAhead]);
+        // Listed only if active and enabled then; a hook before it may have changed that.
+        if (treeGeneration() != listed && !c->isActiveAndEnabled()) continue;
         try {
             c->update();
         } catch (const std::exception& ex) {
             Log::error("update failed on " + c->objectName() + ": " + ex.what());
         }
     }
+    updates_ = std::move(due);
+    updatesAt_ = listed;
 }
 
 void Engine::step() {
@@ -281,6 +321,7 @@ void Engine::unloadScene(std::string_view nameOrPath) {
 
 Scene& Engine::createScene(std::string name) {
     scenes_.push_back(std::make_unique<Scene>(name, name, -1));
+    noteTreeChange();
     if (!active_) active_ = scenes_.back().get();
     return *scenes_.back();
 }
@@ -333,6 +374,7 @@ void Engine::applySceneOps() {
             auto roots = gone->roots();
             for (auto& r : roots) destroyElementNow(*r);
             scenes_.erase(it);
+            noteTreeChange();
             if (active_ == gone) active_ = scenes_.empty() ? nullptr : scenes_.front().get();
             continue;
         }
@@ -348,6 +390,7 @@ void Engine::applySceneOps() {
             active_ = nullptr;
         }
         scenes_.push_back(std::move(scene));
+        noteTreeChange();
         Scene& added = *scenes_.back();
         if (!active_) active_ = &added;
         batch.reset();  // creation hooks of the new scene, after the old one is gone
@@ -358,15 +401,19 @@ void Engine::applySceneOps() {
 
 // ---------------------------------------------------------------- elements
 
+namespace {
+// fn may add children as it goes: they are walked by index over what is there at each step.
+void walkEach(Element& e, const std::function<void(Element&)>& fn, bool includeInactive) {
+    if (!includeInactive && !e.activeSelf()) return;
+    fn(e);
+    for (size_t i = 0; i < e.children().size(); ++i) walkEach(*e.children()[i], fn, includeInactive);
+}
+}  // namespace
+
 void Engine::forEachElement(const std::function<void(Element&)>& fn, bool includeInactive) const {
-    std::function<void(Element&)> walk = [&](Element& e) {
-        if (!includeInactive && !e.activeSelf()) return;
-        fn(e);
-        for (size_t i = 0; i < e.children().size(); ++i) walk(*e.children()[i]);
-    };
     for (auto* s : loadedScenes()) {
         auto roots = s->roots();
-        for (auto& r : roots) walk(*r);
+        for (auto& r : roots) walkEach(*r, fn, includeInactive);
     }
 }
 
@@ -385,6 +432,7 @@ Element* Engine::findAny(std::string_view name) const {
 void Engine::destroy(Element& e) {
     if (e.destroyPending_) return;
     e.destroyPending_ = true;
+    noteTreeChange();
     toDestroy_.push_back(e.weak_from_this());
 }
 
@@ -426,6 +474,7 @@ Element& Engine::instantiate(const Element& tpl, Element* parent) {
         copy->scene_ = scene;
         scene->roots_.push_back(copy);
     }
+    noteTreeChange();
     return *copy;
 }
 
@@ -438,6 +487,7 @@ void Engine::destroyPending() {
 
 void Engine::destroyElementNow(Element& e) {
     std::shared_ptr<Element> keep = e.shared_from_this();
+    noteTreeChange();
     std::vector<const Element*> subtree;
     std::function<void(Element&)> mark = [&](Element& x) {
         x.destroyPending_ = true;
@@ -479,32 +529,148 @@ struct Ranked {
 void collectDrawn(Element& e, std::optional<Placement> place, Vec2 space, int sceneIndex, int& counter,
                   std::vector<Ranked>& out) {
     if (!e.activeSelf()) return;
-    if (auto* c = e.getComponent<Canvas>()) {
+    if (auto* c = uiComponent<Canvas>(e)) {
         if (!place) {
             place = Placement{c, c->rect(), c->scaleFactor()};
             space = {place->rect.width(), place->rect.height()};
         } else {
             place->canvas = c;  // a nested canvas lies in its parent's space, as placementOf has it
-            if (auto* r = e.getComponent<RectLayout>()) place->rect = r->rectIn(place->rect);
+            if (auto* r = uiComponent<RectLayout>(e)) place->rect = r->rectIn(place->rect);
         }
     } else if (place) {
-        if (auto* r = e.getComponent<RectLayout>()) place->rect = r->rectIn(place->rect);
+        if (auto* r = uiComponent<RectLayout>(e)) place->rect = r->rectIn(place->rect);
     }
     const int order = counter++;
     if (place)
-        for (auto* g : e.getComponents<Graphic>())
+        for (auto& k : e.components()) {
+            if (!(k->kinds() & Graphic::kKind)) continue;
+            auto* g = static_cast<Graphic*>(k.get());
             if (g->drawn()) out.push_back({{g, place->canvas, place->rect, space}, {place->canvas->sortingOrder, sceneIndex, order}});
+        }
     for (size_t i = 0; i < e.children().size(); ++i) collectDrawn(*e.children()[i], place, space, sceneIndex, counter, out);
 }
 
+// Itself or an active descendant has a drawn graphic.
 bool anyDrawn(const Element& e) {
-    for (auto* g : e.getComponentsInChildren<Graphic>())
-        if (g->drawn()) return true;
+    if (!e.activeSelf()) return false;
+    for (auto& c : e.components())
+        if ((c->kinds() & Graphic::kKind) && static_cast<const Graphic*>(c.get())->drawn()) return true;
+    for (auto& ch : e.children())
+        if (anyDrawn(*ch)) return true;
     return false;
 }
 
 bool takesPress(const DrawnGraphic& d, Vec2 p) { return d.graphic->hitTest && d.rect.contains(p); }
+
+// The topmost graphic of a draw order that takes a press at p; -1 for none.
+int topAt(const std::vector<DrawnGraphic>& drawn, Vec2 p) {
+    for (size_t i = drawn.size(); i-- > 0;)
+        if (takesPress(drawn[i], p)) return static_cast<int>(i);
+    return -1;
+}
+
+bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 }  // namespace
+
+// The graphics of one draw order that take presses, filed by the grid cells their rectangles
+// cover, so many presses can be checked against a large room without a walk over all of it each.
+// Rectangles too large for the grid, or not finite, stay in one list that every query walks.
+class Engine::HitIndex {
+public:
+    explicit HitIndex(const std::vector<DrawnGraphic>& drawn) : drawn_(drawn) {
+        bool any = false;
+        for (const auto& d : drawn) {
+            if (!d.graphic->hitTest || !finiteRect(d.rect)) continue;
+            if (!any) {
+                x0_ = d.rect.x0, y0_ = d.rect.y0, x1_ = d.rect.x1, y1_ = d.rect.y1;
+                any = true;
+            }
+            x0_ = std::min<double>(x0_, d.rect.x0), y0_ = std::min<double>(y0_, d.rect.y0);
+            x1_ = std::max<double>(x1_, d.rect.x1), y1_ = std::max<double>(y1_, d.rect.y1);
+        }
+        const auto side = static_cast<int>(std::clamp(std::sqrt(static_cast<double>(drawn.size()) / 2), 1.0, 64.0));
+        side_ = side;
+        cw_ = (x1_ - x0_) / side, ch_ = (y1_ - y0_) / side;
+        if (!(cw_ > 0)) cw_ = 1;
+        if (!(ch_ > 0)) ch_ = 1;
+        const int limit = std::max(4, side * side / 8);  // cells one rectangle may take
+        std::vector<int> count(static_cast<size_t>(side * side) + 1, 0);
+        auto span = [&](const Rect& r, auto&& fn) {
+            const int cx0 = cell(r.x0, x0_, cw_), cx1 = cell(r.x1, x0_, cw_);
+            const int cy0 = cell(r.y0, y0_, ch_), cy1 = cell(r.y1, y0_, ch_);
+            if (!finiteRect(r) || (cx1 - cx0 + 1) * (cy1 - cy0 + 1) > limit) return false;
+            for (int y = cy0; y <= cy1; ++y)
+                for (int x = cx0; x <= cx1; ++x) fn(y * side_ + x);
+            return true;
+        };
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            if (!drawn[i].graphic->hitTest) continue;
+            if (!span(drawn[i].rect, [&](int c) { ++count[static_cast<size_t>(c) + 1]; })) large_.push_back(static_cast<int>(i));
+        }
+        for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
+        start_ = count;
+        entries_.resize(static_cast<size_t>(count.back()));
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            if (!drawn[i].graphic->hitTest) continue;
+            span(drawn[i].rect, [&](int c) { entries_[static_cast<size_t>(count[static_cast<size_t>(c)]++)] = static_cast<int>(i); });
+        }
+    }
+
+    // As topAt over the whole draw order.
+    int top(Vec2 p) const {
+        if (!finite(p)) return topAt(drawn_, p);
+        int best = -1;
+        for (size_t k = large_.size(); k-- > 0;)
+            if (takesPress(drawn_[static_cast<size_t>(large_[k])], p)) {
+                best = large_[k];
+                break;
+            }
+        const int c = cellOf(p);
+        for (int k = start_[static_cast<size_t>(c) + 1]; k-- > start_[static_cast<size_t>(c)];) {
+            const int i = entries_[static_cast<size_t>(k)];
+            if (i <= best) break;
+            if (takesPress(drawn_[static_cast<size_t>(i)], p)) return i;
+        }
+        return best;
+    }
+
+    // Whether any graphic that takes a press at p passes the test.
+    template <class F>
+    bool any(Vec2 p, F&& test) const {
+        if (!finite(p)) {
+            for (const auto& d : drawn_)
+                if (takesPress(d, p) && test(d)) return true;
+            return false;
+        }
+        for (int i : large_)
+            if (takesPress(drawn_[static_cast<size_t>(i)], p) && test(drawn_[static_cast<size_t>(i)])) return true;
+        const int c = cellOf(p);
+        for (int k = start_[static_cast<size_t>(c)]; k < start_[static_cast<size_t>(c) + 1]; ++k) {
+            const auto& d = drawn_[static_cast<size_t>(entries_[static_cast<size_t>(k)])];
+            if (takesPress(d, p) && test(d)) return true;
+        }
+        return false;
+    }
+
+private:
+    static bool finiteRect(const Rect& r) {
+        return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1);
+    }
+    // The same rounding for rectangles and points: a point inside a rectangle falls in one of its cells.
+    int cell(double v, double origin, double size) const {
+        const double at = std::floor((v - origin) / size);
+        if (!(at > 0)) return 0;
+        return at >= side_ - 1 ? side_ - 1 : static_cast<int>(at);
+    }
+    int cellOf(Vec2 p) const { return cell(p.y, y0_, ch_) * side_ + cell(p.x, x0_, cw_); }
+
+    const std::vector<DrawnGraphic>& drawn_;
+    double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0, cw_ = 1, ch_ = 1;
+    int side_ = 1;
+    std::vector<int> start_;    // per cell, where its entries begin (one more at the end)
+    std::vector<int> entries_;  // draw order positions, lowest first within a cell
+    std::vector<int> large_;    // lowest first
+};
 
 std::vector<DrawnGraphic> Engine::drawOrder() const {
     std::vector<Ranked> ranked;
@@ -522,26 +688,32 @@ std::vector<DrawnGraphic> Engine::drawOrder() const {
     return out;
 }
 
-HitResult Engine::hitTest(Vec2 p) const {
+namespace {
+HitResult hitOf(const std::vector<DrawnGraphic>& drawn, int top) {
     HitResult hit;
-    const auto drawn = drawOrder();
-    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
-        if (takesPress(*it, p)) {
-            hit.graphic = it->graphic;
-            break;
-        }
-    if (!hit.graphic) return hit;
+    if (top < 0) return hit;
+    hit.graphic = drawn[static_cast<size_t>(top)].graphic;
     for (Element* e = &hit.graphic->element(); e; e = e->parent()) {
-        for (auto* b : e->getComponents<Button>())
-            if (b->enabled()) {
-                hit.button = b;
+        for (auto& c : e->components())
+            if ((c->kinds() & Button::kKind) && c->enabled()) {
+                hit.button = static_cast<Button*>(c.get());
                 return hit;
             }
     }
     return hit;
 }
+}  // namespace
 
-TapResult Engine::check(Element& e) const {
+HitResult Engine::hitTest(Vec2 p) const {
+    const auto drawn = drawOrder();
+    return hitOf(drawn, topAt(drawn, p));
+}
+
+TapResult Engine::check(Element& e) const { return check(e, drawOrder()); }
+
+TapResult Engine::check(Element& e, const std::vector<DrawnGraphic>& drawn) const { return checkIn(e, drawn, nullptr); }
+
+TapResult Engine::checkIn(Element& e, const std::vector<DrawnGraphic>& drawn, const HitIndex* index) const {
     TapResult r;
     if (!e.activeInHierarchy() || e.destroyPending()) {
         r.reason = "hidden";
@@ -561,7 +733,7 @@ TapResult Engine::check(Element& e) const {
         r.reason = "hidden";
         return r;
     }
-    HitResult hit = hitTest(c);
+    HitResult hit = hitOf(drawn, index ? index->top(c) : topAt(drawn, c));
     if (!hit.graphic) {
         r.reason = "not tappable";
         return r;
@@ -569,8 +741,11 @@ TapResult Engine::check(Element& e) const {
     Element& top = hit.graphic->element();
     if (!top.isDescendantOf(e)) {
         // Covered only if the element itself would have taken the press.
+        auto isMine = [&](const DrawnGraphic& d) { return d.graphic->element().isDescendantOf(e); };
         bool mine = false;
-        for (auto& d : drawOrder()) mine = mine || (takesPress(d, c) && d.graphic->element().isDescendantOf(e));
+        if (index) mine = index->any(c, isMine);
+        else
+            for (auto& d : drawn) mine = mine || (takesPress(d, c) && isMine(d));
         r.reason = mine ? "covered by " + top.name() : "not tappable";
         return r;
     }
@@ -583,13 +758,15 @@ TapResult Engine::check(Element& e) const {
     return r;
 }
 
-TapResult Engine::tap(Element& e) {
-    TapResult r = check(e);
+TapResult Engine::tap(Element& e) { return tap(e, drawOrder()); }
+
+TapResult Engine::tap(Element& e, const std::vector<DrawnGraphic>& drawn) {
+    TapResult r = check(e, drawn);
     // A press that lands on the canvas is a press, whether or not a button takes it.
     if (r.ok || r.reason == "not tappable" || r.reason.starts_with("covered by"))
         pendingPresses_.push_back(placementOf(e)->rect.center());
     if (!r.ok) return r;
-    HitResult hit = hitTest(placementOf(e)->rect.center());
+    HitResult hit = hitOf(drawn, topAt(drawn, placementOf(e)->rect.center()));
     if (hit.button) hit.button->click();
     return r;
 }
@@ -606,11 +783,13 @@ TapResult Engine::tap(std::string_view name) {
 
 std::vector<Element*> Engine::tappable() const {
     std::vector<Element*> out;
+    const auto drawn = drawOrder();
+    const HitIndex index(drawn);
     forEachElement([&](Element& e) {
         bool hasButton = false;
-        for (auto* b : e.getComponents<Button>()) hasButton = hasButton || b->enabled();
+        for (auto& c : e.components()) hasButton = hasButton || ((c->kinds() & Button::kKind) && c->enabled());
         if (!hasButton) return;
-        TapResult r = check(e);
+        TapResult r = checkIn(e, drawn, &index);
         if (r.ok && r.reached == &e) out.push_back(&e);
     });
     return out;

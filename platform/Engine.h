@@ -120,6 +120,9 @@ public:
     TapResult check(Element& e) const;  // would a press at its centre reach it?
     TapResult tap(Element& e);
     TapResult tap(std::string_view name);
+    // The same with a draw order the caller took since the last change, for several in a row.
+    TapResult check(Element& e, const std::vector<DrawnGraphic>& drawn) const;
+    TapResult tap(Element& e, const std::vector<DrawnGraphic>& drawn);
     // Every element with a button that a press at its centre would reach now, in hierarchy order.
     std::vector<Element*> tappable() const;
     // The primary press: a tap that lands on the canvas presses at the element's centre, and that
@@ -136,6 +139,8 @@ public:
 
 private:
     friend struct SequenceRun;
+    class HitIndex;
+    TapResult checkIn(Element& e, const std::vector<DrawnGraphic>& drawn, const HitIndex* index) const;
     struct SceneOp {
         enum Kind { Load, Unload } kind;
         SceneEntry entry;
@@ -149,6 +154,8 @@ private:
     static void copyTree(const Element& from, Element& to);
     void runStarts();
     void runUpdates();
+    template <class F>
+    void eachActiveElement(F&& f) const;
 
     double time_ = 0;
     uint64_t frame_ = 0;
@@ -170,6 +177,11 @@ private:
     std::deque<Vec2> pendingPresses_;
     uint64_t pressFrame_ = 0;
     Vec2 pressPosition_{};
+    static constexpr uint64_t kNoList = UINT64_MAX;
+    std::vector<Component*> dueScratch_;
+    std::vector<Component*> updates_;  // the per-frame hooks' list, as the tree stood at updatesAt_
+    uint64_t updatesAt_ = kNoList;
+    uint64_t noStartsAt_ = kNoList;    // no first-frame hook was due as the tree stood then
 };
 
 }  // namespace platform

@@ -10,6 +10,7 @@ Scene::~Scene() = default;
 Element& Scene::createRoot(std::string n) {
     auto e = Element::make(std::move(n), this, nullptr);
     roots_.push_back(e);
+    noteTreeChange();
     return *e;
 }
 

@@ -388,6 +388,7 @@ std::optional<std::string> formatValue(long long v, std::string_view fmt) {
 
 // "{expr}" and "{expr:format}" parts replaced by their values; the rest copied as is.
 std::string substitute(std::string_view value, const Vars& vars, const Source& src, int line) {
+    if (value.find('{') == std::string_view::npos) return std::string(value);  // most values
     std::string out;
     for (size_t i = 0; i < value.size();) {
         if (value[i] != '{') {
@@ -698,7 +699,8 @@ private:
                 if (!t.empty()) add(std::string(t));
 
         static const char* const kGeometry[] = {"x", "y", "w", "h", "anchor", "anchors", "pivot", "fill"};
-        bool layout = parent && parent->getComponentInParent<Canvas>();
+        bool layout = false;
+        for (const Element* p = parent; p && !layout; p = p->parent()) layout = uiComponent<Canvas>(*p) != nullptr;
         layout = layout || std::find(types.begin(), types.end(), "Canvas") != types.end();
         for (const char* g : kGeometry) layout = layout || attrs.present(g);
         if (layout && std::find(types.begin(), types.end(), "RectLayout") == types.end())
@@ -723,7 +725,7 @@ private:
         }
 
         // Whatever kind of graphic a factory added.
-        if (auto* g = e.getComponent<Graphic>()) {
+        if (auto* g = uiComponent<Graphic>(e)) {
             g->color = attrs.color("color", g->color);
             g->color.a = attrs.number("alpha", g->color.a);
             g->setDrawn(attrs.flag("drawn", g->drawn()));

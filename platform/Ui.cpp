@@ -123,7 +123,7 @@ std::optional<Placement> placementOf(const Element& e) {
     std::optional<Placement> place;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const Element* el = *it;
-        if (auto* c = el->getComponent<Canvas>()) {
+        if (auto* c = uiComponent<Canvas>(*el)) {
             if (!place) {
                 place = Placement{c, c->rect(), c->scaleFactor()};
                 continue;
@@ -131,7 +131,7 @@ std::optional<Placement> placementOf(const Element& e) {
             place->canvas = c;  // a nested canvas keeps its parent's space
         }
         if (!place) continue;
-        if (auto* r = el->getComponent<RectLayout>()) place->rect = r->rectIn(place->rect);
+        if (auto* r = uiComponent<RectLayout>(*el)) place->rect = r->rectIn(place->rect);
     }
     return place;
 }

@@ -34,6 +34,8 @@ constexpr float kDesignShort = 640, kDesignLong = 1136;
 // Anchored layout: the element's rectangle in its parent's, as anchors, size and pivot give it.
 class RectLayout : public Component {
 public:
+    static constexpr uint8_t kKind = 1;
+    RectLayout() { addKind(kKind); }
     Vec2 anchoredPosition{};
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
@@ -58,6 +60,8 @@ public:
 
 class Canvas : public Component {
 public:
+    static constexpr uint8_t kKind = 2;
+    Canvas() { addKind(kKind); }
     int sortingOrder = 0;
     Orientation orientation = Orientation::Portrait;
     Handle<Camera> camera;
@@ -80,6 +84,8 @@ public:
 // A drawn part: its component switch is the drawn switch.
 class Graphic : public Component {
 public:
+    static constexpr uint8_t kKind = 4;
+    Graphic() { addKind(kKind); }
     bool drawn() const { return enabled(); }
     void setDrawn(bool on) { setEnabled(on); }
     bool hitTest = true;
@@ -111,6 +117,8 @@ public:
 
 class Button : public Component {
 public:
+    static constexpr uint8_t kKind = 8;
+    Button() { addKind(kKind); }
     using Listener = std::function<void()>;
     bool interactable = true;
     void addListener(Listener l) { listeners_.push_back(std::move(l)); }
@@ -127,6 +135,15 @@ private:
     std::vector<Listener> persistent_;
     std::vector<Listener> listeners_;
 };
+
+// getComponent for RectLayout, Canvas, Graphic and Button (and what derives from them): the first such
+// component, found by the mark each sets on itself.
+template <class T>
+T* uiComponent(const Element& e) {
+    for (auto& c : e.components())
+        if (c->kinds() & T::kKind) return static_cast<T*>(c.get());
+    return nullptr;
+}
 
 // The element's rectangle in canvas points, and its canvas; none when not under a canvas.
 struct Placement {
