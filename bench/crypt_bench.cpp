@@ -10,6 +10,7 @@
 #include "platform/Settings.h"
 
 using com::zelkora::Crypt;
+using com::zelkora::Rijndael256;
 
 namespace {
 
@@ -29,6 +30,9 @@ std::string bigDocument() {
     return doc;
 }
 
+// Which way the rounds ran, and the size of what went through.
+std::string pathLabel() { return std::string(Rijndael256::name(Rijndael256::path())) + " path, 64 KiB"; }
+
 void setUpPair() {
     std::mt19937 g(std::random_device{}());
     platform::Settings::set("cipher_key", randomHalf(g));
@@ -43,6 +47,7 @@ void BM_Decrypt64KiB(benchmark::State& state) {
         platform::Log::clear();  // Decrypt logs the whole reply each time
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(reply.size()));
+    state.SetLabel(pathLabel());
 }
 BENCHMARK(BM_Decrypt64KiB);
 
@@ -51,6 +56,7 @@ void BM_Encrypt64KiB(benchmark::State& state) {
     const std::string doc = bigDocument();
     for (auto _ : state) benchmark::DoNotOptimize(Crypt::Encrypt(doc));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+    state.SetLabel(pathLabel());
 }
 BENCHMARK(BM_Encrypt64KiB);
 

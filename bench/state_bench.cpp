@@ -55,7 +55,7 @@ void Save(benchmark::State& state) {
     platform::Prefs::close();
     platform::Log::clear();
 }
-BENCHMARK(Save)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Save)->ArgName("entries")->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The part that runs in memory, without the device.
 void SerialiseAndEncode(benchmark::State& state) {
@@ -66,7 +66,7 @@ void SerialiseAndEncode(benchmark::State& state) {
         benchmark::DoNotOptimize(text);
     }
 }
-BENCHMARK(SerialiseAndEncode)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SerialiseAndEncode)->ArgName("entries")->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -177,7 +177,9 @@ public:
     void u8(uint8_t b) { out.push_back(b); }
     void i32(int32_t v) {
         auto u = static_cast<uint32_t>(v);
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
+        const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
+                              static_cast<uint8_t>(u >> 24)};
+        out.insert(out.end(), b, b + 4);
     }
     void text(const std::string& s) {
         if (s.size() > static_cast<size_t>(INT32_MAX)) throw NrbfError("nrbf: a text of " + std::to_string(s.size()) + " bytes is too long to store");
@@ -197,6 +199,8 @@ std::vector<uint8_t> writeStringDictionary(const NetDictionary& dict) {
     if (dict.size() > static_cast<size_t>(kMaxCount))
         throw NrbfError("nrbf: " + std::to_string(dict.size()) + " pairs are more than a stored state may hold");
     Writer w;
+    // About what a state of short flags takes, so the buffer seldom grows.
+    w.out.reserve(1024 + 24 * dict.size());
     int32_t nextId = 1;
     const int32_t dictId = nextId++;
 
@@ -248,7 +252,9 @@ std::vector<uint8_t> writeStringDictionary(const NetDictionary& dict) {
 
         // The same text twice is written once and referred to after, as the platform does for a
         // shared string; it keeps a state of many "true" flags small.
-        std::unordered_map<std::string, int32_t> written;
+        // Keyed by views of the dictionary's own texts, which outlive the writing.
+        std::unordered_map<std::string_view, int32_t> written;
+        written.reserve(2 * dict.size());
         auto str = [&](const std::string& s) {
             auto it = written.find(s);
             if (it != written.end()) {

@@ -1,6 +1,11 @@
 #include "framework/net/Crypt.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -28,12 +33,20 @@ constexpr uint8_t gmul(uint8_t a, uint8_t b) {
     return r;
 }
 
+constexpr uint8_t rotl8(uint8_t b, int n) { return static_cast<uint8_t>((b << n) | (b >> (8 - n))); }
+constexpr uint32_t rotl32(uint32_t w, int n) { return (w << n) | (w >> (32 - n)); }
+
+constexpr uint32_t column(uint8_t r0, uint8_t r1, uint8_t r2, uint8_t r3) {
+    return uint32_t{r0} | uint32_t{r1} << 8 | uint32_t{r2} << 16 | uint32_t{r3} << 24;
+}
+
+// Column words hold row r in bits 8r, as the bytes of a column arrive.
 struct Tables {
     std::array<uint8_t, 256> sbox{}, inv{};
-    std::array<uint8_t, 256> m2{}, m3{}, m9{}, m11{}, m13{}, m14{};
+    // What one byte of row r adds to its column after SubBytes and MixColumns (te), or after
+    // InvSubBytes and InvMixColumns (td).
+    std::array<std::array<uint32_t, 256>, 4> te{}, td{};
 };
-
-constexpr uint8_t rotl8(uint8_t b, int n) { return static_cast<uint8_t>((b << n) | (b >> (8 - n))); }
 
 constexpr Tables makeTables() {
     Tables t;
@@ -50,13 +63,15 @@ constexpr Tables makeTables() {
         uint8_t s = b ^ rotl8(b, 1) ^ rotl8(b, 2) ^ rotl8(b, 3) ^ rotl8(b, 4) ^ 0x63;
         t.sbox[i] = s;
         t.inv[s] = static_cast<uint8_t>(i);
-        auto a = static_cast<uint8_t>(i);
-        t.m2[i] = gmul(a, 2);
-        t.m3[i] = gmul(a, 3);
-        t.m9[i] = gmul(a, 9);
-        t.m11[i] = gmul(a, 11);
-        t.m13[i] = gmul(a, 13);
-        t.m14[i] = gmul(a, 14);
+    }
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t s = t.sbox[i], v = t.inv[i];
+        const uint32_t e = column(gmul(s, 2), s, s, gmul(s, 3));
+        const uint32_t d = column(gmul(v, 14), gmul(v, 9), gmul(v, 13), gmul(v, 11));
+        for (int r = 0; r < 4; ++r) {
+            t.te[r][i] = r ? rotl32(e, 8 * r) : e;
+            t.td[r][i] = r ? rotl32(d, 8 * r) : d;
+        }
     }
     return t;
 }
@@ -66,47 +81,196 @@ static_assert(T.sbox[0x00] == 0x63 && T.sbox[0x53] == 0xed && T.inv[0x63] == 0x0
 
 // Row shifts for a 256-bit block (Nb = 8): rows 1, 2, 3 move left by 1, 3 and 4 columns.
 constexpr int kShift[4] = {0, 1, 3, 4};
-constexpr int kColumns = 8;
 
-// State byte of row r, column c sits at r + 4c, as the block arrives.
-void shiftRows(uint8_t s[kBlock]) {
-    uint8_t t[kBlock];
-    for (int c = 0; c < kColumns; ++c)
-        for (int r = 0; r < 4; ++r) t[r + 4 * c] = s[r + 4 * ((c + kShift[r]) % kColumns)];
-    std::memcpy(s, t, kBlock);
+constexpr uint8_t byteOf(uint32_t w, int r) { return static_cast<uint8_t>(w >> (8 * r)); }
+
+uint32_t load32(const uint8_t* p) { return column(p[0], p[1], p[2], p[3]); }
+void store32(uint8_t* p, uint32_t w) {
+    for (int r = 0; r < 4; ++r) p[r] = byteOf(w, r);
 }
 
-void invShiftRows(uint8_t s[kBlock]) {
-    uint8_t t[kBlock];
-    for (int c = 0; c < kColumns; ++c)
-        for (int r = 0; r < 4; ++r) t[r + 4 * ((c + kShift[r]) % kColumns)] = s[r + 4 * c];
-    std::memcpy(s, t, kBlock);
+constexpr uint32_t invMixColumn(uint32_t w) {
+    // td starts with InvSubBytes; SubBytes first undoes it.
+    return T.td[0][T.sbox[byteOf(w, 0)]] ^ T.td[1][T.sbox[byteOf(w, 1)]] ^ T.td[2][T.sbox[byteOf(w, 2)]] ^
+           T.td[3][T.sbox[byteOf(w, 3)]];
 }
 
-void mixColumns(uint8_t s[kBlock]) {
-    for (int c = 0; c < kColumns; ++c) {
-        uint8_t* a = s + 4 * c;
-        uint8_t a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
-        a[0] = T.m2[a0] ^ T.m3[a1] ^ a2 ^ a3;
-        a[1] = a0 ^ T.m2[a1] ^ T.m3[a2] ^ a3;
-        a[2] = a0 ^ a1 ^ T.m2[a2] ^ T.m3[a3];
-        a[3] = T.m3[a0] ^ a1 ^ a2 ^ T.m2[a3];
+// ------------------------------------------------ the portable path
+
+// Row r of output column c comes from column c + shift (encipher) or c - shift (decipher).
+void encryptPortable(const uint32_t* rk, const uint8_t in[kBlock], uint8_t out[kBlock]) {
+    uint32_t s[8], t[8];
+    for (int c = 0; c < 8; ++c) s[c] = load32(in + 4 * c) ^ rk[c];
+    for (int round = 1; round < 14; ++round) {
+        rk += 8;
+        for (int c = 0; c < 8; ++c)
+            t[c] = T.te[0][byteOf(s[c], 0)] ^ T.te[1][byteOf(s[(c + 1) & 7], 1)] ^ T.te[2][byteOf(s[(c + 3) & 7], 2)] ^
+                   T.te[3][byteOf(s[(c + 4) & 7], 3)] ^ rk[c];
+        std::memcpy(s, t, sizeof s);
     }
+    rk += 8;
+    for (int c = 0; c < 8; ++c)
+        store32(out + 4 * c, column(T.sbox[byteOf(s[c], 0)], T.sbox[byteOf(s[(c + 1) & 7], 1)],
+                                    T.sbox[byteOf(s[(c + 3) & 7], 2)], T.sbox[byteOf(s[(c + 4) & 7], 3)]) ^
+                                 rk[c]);
 }
 
-void invMixColumns(uint8_t s[kBlock]) {
-    for (int c = 0; c < kColumns; ++c) {
-        uint8_t* a = s + 4 * c;
-        uint8_t a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
-        a[0] = T.m14[a0] ^ T.m11[a1] ^ T.m13[a2] ^ T.m9[a3];
-        a[1] = T.m9[a0] ^ T.m14[a1] ^ T.m11[a2] ^ T.m13[a3];
-        a[2] = T.m13[a0] ^ T.m9[a1] ^ T.m14[a2] ^ T.m11[a3];
-        a[3] = T.m11[a0] ^ T.m13[a1] ^ T.m9[a2] ^ T.m14[a3];
+void decryptPortable(const uint32_t* dk, const uint8_t in[kBlock], uint8_t out[kBlock]) {
+    uint32_t s[8], t[8];
+    const uint32_t* rk = dk + 14 * 8;
+    for (int c = 0; c < 8; ++c) s[c] = load32(in + 4 * c) ^ rk[c];
+    for (int round = 13; round > 0; --round) {
+        rk -= 8;
+        for (int c = 0; c < 8; ++c)
+            t[c] = T.td[0][byteOf(s[c], 0)] ^ T.td[1][byteOf(s[(c + 7) & 7], 1)] ^ T.td[2][byteOf(s[(c + 5) & 7], 2)] ^
+                   T.td[3][byteOf(s[(c + 4) & 7], 3)] ^ rk[c];
+        std::memcpy(s, t, sizeof s);
     }
+    rk -= 8;
+    for (int c = 0; c < 8; ++c)
+        store32(out + 4 * c, column(T.inv[byteOf(s[c], 0)], T.inv[byteOf(s[(c + 7) & 7], 1)],
+                                    T.inv[byteOf(s[(c + 5) & 7], 2)], T.inv[byteOf(s[(c + 4) & 7], 3)]) ^
+                                 rk[c]);
 }
 
-void addRoundKey(uint8_t s[kBlock], const uint8_t* k) {
-    for (size_t i = 0; i < kBlock; ++i) s[i] ^= k[i];
+// ------------------------------------------------ the AES-NI path
+
+#if defined(__x86_64__) || defined(__i386__)
+#define RUMOWANA_AESNI 1
+#define AESNI_TARGET __attribute__((target("aes,ssse3")))
+
+// The block lies in two registers, columns 0-3 and 4-7. The AES round instruction shifts the rows
+// of each half by 0, 1, 2, 3 within it; shuffling the bytes first, each half's shift lands every byte
+// where this cipher's shift by 0, 1, 3, 4 columns across the whole block puts it. Byte p = r + 4j of
+// half h takes the state byte returned here.
+constexpr int encipherSource(int h, int p) {
+    const int r = p & 3, j = p >> 2;
+    return r + 4 * ((4 * h + ((j - r) & 3) + kShift[r]) & 7);
+}
+constexpr int decipherSource(int h, int p) {
+    const int r = p & 3, j = p >> 2;
+    return r + 4 * ((4 * h + ((j + r) & 3) - kShift[r]) & 7);
+}
+
+// Shuffle controls: the bytes each half takes from the low and from the high register (0x80: none).
+struct Shuffle {
+    alignas(16) uint8_t fromLow[2][16];
+    alignas(16) uint8_t fromHigh[2][16];
+};
+
+constexpr Shuffle makeShuffle(bool decipher) {
+    Shuffle m{};
+    for (int h = 0; h < 2; ++h)
+        for (int p = 0; p < 16; ++p) {
+            const int src = decipher ? decipherSource(h, p) : encipherSource(h, p);
+            m.fromLow[h][p] = static_cast<uint8_t>(src < 16 ? src : 0x80);
+            m.fromHigh[h][p] = static_cast<uint8_t>(src >= 16 ? src - 16 : 0x80);
+        }
+    return m;
+}
+
+constexpr Shuffle kEncipherShuffle = makeShuffle(false);
+constexpr Shuffle kDecipherShuffle = makeShuffle(true);
+
+struct Masks {
+    __m128i lowToLow, highToLow, lowToHigh, highToHigh;
+};
+
+AESNI_TARGET Masks loadMasks(const Shuffle& m) {
+    auto at = [](const uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); };
+    return {at(m.fromLow[0]), at(m.fromHigh[0]), at(m.fromLow[1]), at(m.fromHigh[1])};
+}
+
+AESNI_TARGET inline void shuffle(__m128i& lo, __m128i& hi, const Masks& m) {
+    const __m128i a = _mm_or_si128(_mm_shuffle_epi8(lo, m.lowToLow), _mm_shuffle_epi8(hi, m.highToLow));
+    const __m128i b = _mm_or_si128(_mm_shuffle_epi8(lo, m.lowToHigh), _mm_shuffle_epi8(hi, m.highToHigh));
+    lo = a;
+    hi = b;
+}
+
+AESNI_TARGET inline __m128i load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+AESNI_TARGET inline void store128(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+
+// The column words are the key bytes in order on these (little-endian) processors.
+struct RoundKeys {
+    __m128i k[15][2];
+};
+
+AESNI_TARGET RoundKeys loadKeys(const uint32_t* words) {
+    RoundKeys rk;
+    for (int r = 0; r < 15; ++r) {
+        rk.k[r][0] = load128(words + 8 * r);
+        rk.k[r][1] = load128(words + 8 * r + 4);
+    }
+    return rk;
+}
+
+AESNI_TARGET void encryptCbcNi(const uint32_t* words, const uint8_t* in, uint8_t* out, size_t blocks, uint8_t chain[kBlock]) {
+    const Masks m = loadMasks(kEncipherShuffle);
+    const RoundKeys rk = loadKeys(words);
+    __m128i lo = load128(chain), hi = load128(chain + 16);
+    for (size_t i = 0; i < blocks; ++i) {
+        lo = _mm_xor_si128(_mm_xor_si128(lo, load128(in + kBlock * i)), rk.k[0][0]);
+        hi = _mm_xor_si128(_mm_xor_si128(hi, load128(in + kBlock * i + 16)), rk.k[0][1]);
+        for (int r = 1; r < 14; ++r) {
+            shuffle(lo, hi, m);
+            lo = _mm_aesenc_si128(lo, rk.k[r][0]);
+            hi = _mm_aesenc_si128(hi, rk.k[r][1]);
+        }
+        shuffle(lo, hi, m);
+        lo = _mm_aesenclast_si128(lo, rk.k[14][0]);
+        hi = _mm_aesenclast_si128(hi, rk.k[14][1]);
+        store128(out + kBlock * i, lo);
+        store128(out + kBlock * i + 16, hi);
+    }
+    store128(chain, lo);
+    store128(chain + 16, hi);
+}
+
+// Blocks decipher independently, so four go through the rounds side by side.
+AESNI_TARGET void decryptCbcNi(const uint32_t* words, const uint8_t* in, uint8_t* out, size_t blocks, uint8_t chain[kBlock]) {
+    constexpr size_t kLanes = 4;
+    const Masks m = loadMasks(kDecipherShuffle);
+    const RoundKeys rk = loadKeys(words);
+    __m128i prevLo = load128(chain), prevHi = load128(chain + 16);
+    for (size_t i = 0; i < blocks;) {
+        const size_t n = blocks - i >= kLanes ? kLanes : 1;
+        __m128i cLo[kLanes], cHi[kLanes], lo[kLanes], hi[kLanes];
+        for (size_t j = 0; j < n; ++j) {
+            cLo[j] = load128(in + kBlock * (i + j));
+            cHi[j] = load128(in + kBlock * (i + j) + 16);
+            lo[j] = _mm_xor_si128(cLo[j], rk.k[14][0]);
+            hi[j] = _mm_xor_si128(cHi[j], rk.k[14][1]);
+        }
+        for (int r = 13; r > 0; --r)
+            for (size_t j = 0; j < n; ++j) {
+                shuffle(lo[j], hi[j], m);
+                lo[j] = _mm_aesdec_si128(lo[j], rk.k[r][0]);
+                hi[j] = _mm_aesdec_si128(hi[j], rk.k[r][1]);
+            }
+        for (size_t j = 0; j < n; ++j) {
+            shuffle(lo[j], hi[j], m);
+            lo[j] = _mm_aesdeclast_si128(lo[j], rk.k[0][0]);
+            hi[j] = _mm_aesdeclast_si128(hi[j], rk.k[0][1]);
+            store128(out + kBlock * (i + j), _mm_xor_si128(lo[j], prevLo));
+            store128(out + kBlock * (i + j) + 16, _mm_xor_si128(hi[j], prevHi));
+            prevLo = cLo[j];
+            prevHi = cHi[j];
+        }
+        i += n;
+    }
+    store128(chain, prevLo);
+    store128(chain + 16, prevHi);
+}
+
+bool processorHasAes() { return __builtin_cpu_supports("aes") && __builtin_cpu_supports("ssse3"); }
+#else
+bool processorHasAes() { return false; }
+#endif
+
+Rijndael256::Path& currentPath() {
+    static Rijndael256::Path p = processorHasAes() ? Rijndael256::Path::AesNi : Rijndael256::Path::Portable;
+    return p;
 }
 
 void checkPair(const std::string& key, const std::string& iv) {
@@ -136,11 +300,22 @@ int parseDecimal(const std::string& key, const std::string& text) {
 
 }  // namespace
 
-Rijndael256::Rijndael256(std::string_view key) {
+bool Rijndael256::available(Path p) { return p == Path::Portable || processorHasAes(); }
+
+const char* Rijndael256::name(Path p) { return p == Path::AesNi ? "aes-ni" : "portable"; }
+
+Rijndael256::Path Rijndael256::path() { return currentPath(); }
+
+void Rijndael256::setPath(Path p) {
+    if (!available(p)) throw std::invalid_argument(std::string("Rijndael256: this processor has no ") + name(p) + " path");
+    currentPath() = p;
+}
+
+Rijndael256::Rijndael256(std::string_view key) : path_(currentPath()) {
     if (key.size() != kBlock) throw std::invalid_argument("Rijndael256: the key must be 32 bytes");
     constexpr int kKeyWords = 8;
     constexpr int kWords = (kRounds + 1) * kColumns;
-    uint8_t* w = roundKeys_;
+    uint8_t w[kWords * 4];
     std::memcpy(w, key.data(), kBlock);
     uint8_t rcon = 1;
     for (int i = kKeyWords; i < kWords; ++i) {
@@ -158,32 +333,45 @@ Rijndael256::Rijndael256(std::string_view key) {
         }
         for (int k = 0; k < 4; ++k) w[4 * i + k] = w[4 * (i - kKeyWords) + k] ^ t[k];
     }
+    for (int i = 0; i < kWords; ++i) {
+        enc_[i] = load32(w + 4 * i);
+        const bool inner = i >= kColumns && i < kRounds * kColumns;
+        dec_[i] = inner ? invMixColumn(enc_[i]) : enc_[i];
+    }
 }
 
 void Rijndael256::encryptBlock(const uint8_t in[kBlock], uint8_t out[kBlock]) const {
-    uint8_t s[kBlock];
-    std::memcpy(s, in, kBlock);
-    addRoundKey(s, roundKeys_);
-    for (int round = 1; round <= kRounds; ++round) {
-        for (auto& b : s) b = T.sbox[b];
-        shiftRows(s);
-        if (round != kRounds) mixColumns(s);
-        addRoundKey(s, roundKeys_ + round * kBlock);
-    }
-    std::memcpy(out, s, kBlock);
+    uint8_t zero[kBlock] = {};
+    encryptCbc(in, out, 1, zero);
 }
 
 void Rijndael256::decryptBlock(const uint8_t in[kBlock], uint8_t out[kBlock]) const {
-    uint8_t s[kBlock];
-    std::memcpy(s, in, kBlock);
-    addRoundKey(s, roundKeys_ + kRounds * kBlock);
-    for (int round = kRounds - 1; round >= 0; --round) {
-        invShiftRows(s);
-        for (auto& b : s) b = T.inv[b];
-        addRoundKey(s, roundKeys_ + round * kBlock);
-        if (round != 0) invMixColumns(s);
+    uint8_t zero[kBlock] = {};
+    decryptCbc(in, out, 1, zero);
+}
+
+void Rijndael256::encryptCbc(const uint8_t* in, uint8_t* out, size_t blocks, uint8_t chain[kBlock]) const {
+#ifdef RUMOWANA_AESNI
+    if (path_ == Path::AesNi) return encryptCbcNi(enc_, in, out, blocks, chain);
+#endif
+    for (size_t at = 0; at < blocks * kBlock; at += kBlock) {
+        for (size_t i = 0; i < kBlock; ++i) chain[i] ^= in[at + i];
+        encryptPortable(enc_, chain, chain);
+        std::memcpy(out + at, chain, kBlock);
     }
-    std::memcpy(out, s, kBlock);
+}
+
+void Rijndael256::decryptCbc(const uint8_t* in, uint8_t* out, size_t blocks, uint8_t chain[kBlock]) const {
+#ifdef RUMOWANA_AESNI
+    if (path_ == Path::AesNi) return decryptCbcNi(dec_, in, out, blocks, chain);
+#endif
+    uint8_t plain[kBlock], next[kBlock];
+    for (size_t at = 0; at < blocks * kBlock; at += kBlock) {
+        std::memcpy(next, in + at, kBlock);
+        decryptPortable(dec_, next, plain);
+        for (size_t i = 0; i < kBlock; ++i) out[at + i] = plain[i] ^ chain[i];
+        std::memcpy(chain, next, kBlock);
+    }
 }
 
 std::string Crypt::encrypt(const std::string& plain, const std::string& key, const std::string& iv) {
@@ -193,11 +381,7 @@ std::string Crypt::encrypt(const std::string& plain, const std::string& key, con
     bytes.resize((bytes.size() + kBlock - 1) / kBlock * kBlock, 0);
     uint8_t chain[kBlock];
     std::memcpy(chain, iv.data(), kBlock);
-    for (size_t at = 0; at < bytes.size(); at += kBlock) {
-        for (size_t i = 0; i < kBlock; ++i) chain[i] ^= bytes[at + i];
-        cipher.encryptBlock(chain, chain);
-        std::memcpy(bytes.data() + at, chain, kBlock);
-    }
+    cipher.encryptCbc(bytes.data(), bytes.data(), bytes.size() / kBlock, chain);
     return platform::base64Encode(bytes);
 }
 
@@ -209,13 +393,9 @@ std::string Crypt::decrypt(const std::string& b64, const std::string& key, const
         throw std::runtime_error(std::to_string(bytes->size()) + " bytes are not a whole number of 32-byte blocks");
     const Rijndael256 cipher(key);
     std::string out(bytes->size(), '\0');
-    uint8_t chain[kBlock], plain[kBlock];
+    uint8_t chain[kBlock];
     std::memcpy(chain, iv.data(), kBlock);
-    for (size_t at = 0; at < bytes->size(); at += kBlock) {
-        cipher.decryptBlock(bytes->data() + at, plain);
-        for (size_t i = 0; i < kBlock; ++i) out[at + i] = static_cast<char>(plain[i] ^ chain[i]);
-        std::memcpy(chain, bytes->data() + at, kBlock);
-    }
+    cipher.decryptCbc(bytes->data(), reinterpret_cast<uint8_t*>(out.data()), bytes->size() / kBlock, chain);
     while (!out.empty() && out.back() == '\0') out.pop_back();
     return out;
 }

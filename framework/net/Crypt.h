@@ -41,13 +41,33 @@ public:
 class Rijndael256 {
 public:
     static constexpr size_t kBlock = 32;
+    // How the rounds are worked out: portable table lookups on 32-bit columns, or the processor's AES
+    // round instructions (x86 AES-NI), whose 128-bit row shifts byte shuffles turn into this
+    // block's. Both give the same bytes.
+    enum class Path { Portable, AesNi };
+    static bool available(Path p);
+    static const char* name(Path p);  // "portable", "aes-ni"
+    // The path that ciphers made from now on take: the fastest this processor has, unless set
+    // (tests run both). Setting one that is not available throws std::invalid_argument.
+    static Path path();
+    static void setPath(Path p);
+
     explicit Rijndael256(std::string_view key);  // 32 bytes, else std::invalid_argument
     void encryptBlock(const uint8_t in[kBlock], uint8_t out[kBlock]) const;
     void decryptBlock(const uint8_t in[kBlock], uint8_t out[kBlock]) const;
+    // Cipher block chaining over whole blocks; chain holds the IV and is left at the last cipher block.
+    // in and out may be the same.
+    void encryptCbc(const uint8_t* in, uint8_t* out, size_t blocks, uint8_t chain[kBlock]) const;
+    void decryptCbc(const uint8_t* in, uint8_t* out, size_t blocks, uint8_t chain[kBlock]) const;
 
 private:
     static constexpr int kRounds = 14;
-    uint8_t roundKeys_[(kRounds + 1) * kBlock];
+    static constexpr int kColumns = 8;
+    Path path_;
+    // Column words, row r in bits 8r: the round keys, and for decipher the same with InvMixColumns
+    // applied to rounds 1 to 13 (the equivalent inverse cipher).
+    uint32_t enc_[(kRounds + 1) * kColumns];
+    uint32_t dec_[(kRounds + 1) * kColumns];
 };
 
 }  // namespace com::zelkora

@@ -63,6 +63,14 @@ std::string randomBytes(std::mt19937& g, size_t n) {
 
 const char* const kVariables[] = {"RUMOWANA_CIPHER_KEY", "RUMOWANA_CIPHER_IV"};
 
+// Every way of working the rounds this processor offers.
+std::vector<Rijndael256::Path> paths() {
+    std::vector<Rijndael256::Path> out;
+    for (auto p : {Rijndael256::Path::Portable, Rijndael256::Path::AesNi})
+        if (Rijndael256::available(p)) out.push_back(p);
+    return out;
+}
+
 class CryptTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,8 +89,10 @@ protected:
         Settings::set("cipher_key", key);
         Settings::set("cipher_iv", iv);
         Log::clear();
+        fastest = Rijndael256::path();
     }
     void TearDown() override {
+        Rijndael256::setPath(fastest);
         for (auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
         Settings::clearOverrides();
         platform::Paths::setDataFolder({});
@@ -92,6 +102,7 @@ protected:
     std::filesystem::path folder;
     std::string key, iv;
     std::vector<std::pair<std::string, std::string>> saved;
+    Rijndael256::Path fastest = Rijndael256::Path::Portable;
 };
 
 TEST_F(CryptTest, KnownAnswersBothWays) {
@@ -105,12 +116,34 @@ TEST_F(CryptTest, KnownAnswersBothWays) {
         {"abcdefghijklmnopqrstuvwxyz012345", "kat-32.b64"},
         {fixture("kat-doc.xml"), "kat-doc.b64"},
     };
-    for (const Case& c : cases) {
-        const std::string expected = trimmed(fixture(c.cipherFile));
-        EXPECT_EQ(Crypt::Encrypt(c.plain), expected) << c.cipherFile;
-        EXPECT_EQ(Crypt::Decrypt(expected), c.plain) << c.cipherFile;
-        EXPECT_EQ(Crypt::encrypt(c.plain, key, iv), expected) << c.cipherFile;
-        EXPECT_EQ(Crypt::decrypt(expected + "\n", key, iv), c.plain) << c.cipherFile;
+    for (Rijndael256::Path path : paths()) {
+        Rijndael256::setPath(path);
+        for (const Case& c : cases) {
+            const std::string expected = trimmed(fixture(c.cipherFile));
+            const std::string label = std::string(c.cipherFile) + " on the " + Rijndael256::name(path) + " path";
+            EXPECT_EQ(Crypt::Encrypt(c.plain), expected) << label;
+            EXPECT_EQ(Crypt::Decrypt(expected), c.plain) << label;
+            EXPECT_EQ(Crypt::encrypt(c.plain, key, iv), expected) << label;
+            EXPECT_EQ(Crypt::decrypt(expected + "\n", key, iv), c.plain) << label;
+        }
+    }
+}
+
+// Lengths around the four blocks the fast path deciphers side by side, and the single ones after.
+TEST_F(CryptTest, ThePortableAndTheProcessorsPathGiveTheSameBytes) {
+    if (!Rijndael256::available(Rijndael256::Path::AesNi)) GTEST_SKIP() << "this processor has no AES instructions";
+    std::mt19937 g(99);
+    for (size_t blocks : {1u, 3u, 4u, 5u, 8u, 9u, 31u}) {
+        const std::string k = randomBytes(g, 32), v = randomBytes(g, 32);
+        std::string text = randomBytes(g, blocks * 32 - g() % 32);
+        if (text.back() == '\0') text.back() = 'z';
+        Rijndael256::setPath(Rijndael256::Path::Portable);
+        const std::string portable = Crypt::encrypt(text, k, v);
+        Rijndael256::setPath(Rijndael256::Path::AesNi);
+        EXPECT_EQ(Crypt::encrypt(text, k, v), portable) << blocks << " blocks";
+        EXPECT_EQ(Crypt::decrypt(portable, k, v), text) << blocks << " blocks";
+        Rijndael256::setPath(Rijndael256::Path::Portable);
+        EXPECT_EQ(Crypt::decrypt(portable, k, v), text) << blocks << " blocks";
     }
 }
 
