@@ -39,8 +39,13 @@ Element::Element(std::string name, Scene* scene, Element* parent)
 
 Element::~Element() = default;
 
+// One allocation for the element and its count, as make_shared gives, with the constructor private.
+struct Element::Made : Element {
+    Made(std::string name, Scene* scene, Element* parent) : Element(std::move(name), scene, parent) {}
+};
+
 std::shared_ptr<Element> Element::make(std::string name, Scene* scene, Element* parent) {
-    return std::shared_ptr<Element>(new Element(std::move(name), scene, parent));
+    return std::make_shared<Made>(std::move(name), scene, parent);
 }
 
 bool Element::activeInHierarchy() const {

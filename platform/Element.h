@@ -159,6 +159,7 @@ private:
     friend class Engine;
     friend class AwakeBatch;
     Element(std::string name, Scene* scene, Element* parent);
+    struct Made;
     static std::shared_ptr<Element> make(std::string name, Scene* scene, Element* parent);
     void attach(std::shared_ptr<Component> c);
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <exception>
 #include <stdexcept>
-#include <tuple>
 
 #include "platform/Log.h"
 #include "platform/SceneFile.h"
@@ -66,6 +65,8 @@ void Engine::eachActiveElement(F&& f) const {
     for (auto& r : survivors_->roots()) walkActive(*r, f);
 }
 
+bool Engine::listsUpdate(const Component& c) { return c.started_ && c.enabled_ && !c.plainUpdate_; }
+
 // The lists are gathered before any hook runs. Components are only freed at the frame boundary, so
 // plain pointers stay good through the hooks; while the tree stands still from one frame to the
 // next, the same walk would find the same components, so it is not walked again.
@@ -73,10 +74,17 @@ void Engine::runStarts() {
     if (noStartsAt_ == treeGeneration()) return;
     std::vector<Component*> due = std::move(dueScratch_);
     due.clear();
+    // The same walk lists the per-frame hooks: it stands if no first-frame hook runs.
+    std::vector<Component*> updates = std::move(updates_);
+    updates.clear();
     eachActiveElement([&](const Element& e) {
-        for (auto& c : e.components())
+        for (auto& c : e.components()) {
             if (c->awoken_ && !c->started_ && c->enabled_) due.push_back(c.get());
+            if (listsUpdate(*c)) updates.push_back(c.get());
+        }
     });
+    updates_ = std::move(updates);
+    updatesAt_ = treeGeneration();
     if (due.empty()) noStartsAt_ = treeGeneration();
     for (auto* c : due) {
         if (c->started_ || !c->isActiveAndEnabled() || c->element_->destroyPending()) continue;
@@ -99,7 +107,7 @@ void Engine::runUpdates() {
         due.clear();
         eachActiveElement([&](const Element& e) {
             for (auto& c : e.components())
-                if (c->started_ && c->enabled_ && !c->plainUpdate_) due.push_back(c.get());
+                if (listsUpdate(*c)) due.push_back(c.get());
         });
         listed = treeGeneration();
     }
@@ -521,13 +529,10 @@ void Engine::destroyElementNow(Element& e) {
 // ---------------------------------------------------------------- input
 
 namespace {
-struct Ranked {
-    DrawnGraphic drawn;
-    std::tuple<int, int, int> order;  // canvas sorting order, scene, hierarchy
-};
-
-void collectDrawn(Element& e, std::optional<Placement> place, Vec2 space, int sceneIndex, int& counter,
-                  std::vector<Ranked>& out) {
+// The walk meets the graphics in scene load order, then hierarchy order; keys holds the sorting
+// order of each one's canvas.
+void collectDrawn(Element& e, std::optional<Placement> place, Vec2 space, std::vector<DrawnGraphic>& out,
+                  std::vector<int>& keys) {
     if (!e.activeSelf()) return;
     if (auto* c = uiComponent<Canvas>(e)) {
         if (!place) {
@@ -540,14 +545,15 @@ void collectDrawn(Element& e, std::optional<Placement> place, Vec2 space, int sc
     } else if (place) {
         if (auto* r = uiComponent<RectLayout>(e)) place->rect = r->rectIn(place->rect);
     }
-    const int order = counter++;
     if (place)
         for (auto& k : e.components()) {
             if (!(k->kinds() & Graphic::kKind)) continue;
             auto* g = static_cast<Graphic*>(k.get());
-            if (g->drawn()) out.push_back({{g, place->canvas, place->rect, space}, {place->canvas->sortingOrder, sceneIndex, order}});
+            if (!g->drawn()) continue;
+            out.push_back({g, place->canvas, place->rect, space});
+            keys.push_back(place->canvas->sortingOrder);
         }
-    for (size_t i = 0; i < e.children().size(); ++i) collectDrawn(*e.children()[i], place, space, sceneIndex, counter, out);
+    for (size_t i = 0; i < e.children().size(); ++i) collectDrawn(*e.children()[i], place, space, out, keys);
 }
 
 // Itself or an active descendant has a drawn graphic.
@@ -673,18 +679,25 @@ private:
 };
 
 std::vector<DrawnGraphic> Engine::drawOrder() const {
-    std::vector<Ranked> ranked;
-    int sceneIndex = 0;
-    for (auto* s : loadedScenes()) {
-        int counter = 0;
-        for (auto& r : s->roots()) collectDrawn(*r, std::nullopt, {}, sceneIndex, counter, ranked);
-        ++sceneIndex;
-    }
-    // Equal ranks keep their walk order: the later one lies on top.
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.order < b.order; });
-    std::vector<DrawnGraphic> out;
-    out.reserve(ranked.size());
-    for (auto& r : ranked) out.push_back(r.drawn);
+    std::vector<DrawnGraphic> walked;
+    std::vector<int> keys;
+    for (auto* s : loadedScenes())
+        for (auto& r : s->roots()) collectDrawn(*r, std::nullopt, {}, walked, keys);
+    // Ranked by sorting order, then scene, then hierarchy: the walk already has the last two, so a
+    // stable placement by sorting order alone (a counting sort over the few orders in use) gives the
+    // rank. Equal ranks keep their walk order: the later one lies on top.
+    std::vector<int> orders;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if ((i == 0 || keys[i] != keys[i - 1]) && std::find(orders.begin(), orders.end(), keys[i]) == orders.end())
+            orders.push_back(keys[i]);
+    std::sort(orders.begin(), orders.end());
+    if (orders.size() <= 1) return walked;
+    auto slot = [&](int key) { return static_cast<size_t>(std::lower_bound(orders.begin(), orders.end(), key) - orders.begin()); };
+    std::vector<size_t> next(orders.size() + 1, 0);
+    for (int k : keys) ++next[slot(k) + 1];
+    for (size_t i = 1; i < next.size(); ++i) next[i] += next[i - 1];
+    std::vector<DrawnGraphic> out(walked.size());
+    for (size_t i = 0; i < walked.size(); ++i) out[next[slot(keys[i])]++] = walked[i];
     return out;
 }
 

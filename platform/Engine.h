@@ -156,6 +156,7 @@ private:
     void runUpdates();
     template <class F>
     void eachActiveElement(F&& f) const;
+    static bool listsUpdate(const Component& c);
 
     double time_ = 0;
     uint64_t frame_ = 0;

@@ -681,8 +681,9 @@ private:
         attrs.setName(name);
 
         // Types in the order they apply: tag, every role whose pattern the name matches, then the file's list.
-        std::vector<std::string> types;
-        auto add = [&](const std::string& t) {
+        // Views of the registry's names and of the file's list, which both outlive this call.
+        std::vector<std::string_view> types;
+        auto add = [&](std::string_view t) {
             if (std::find(types.begin(), types.end(), t) == types.end()) types.push_back(t);
         };
         std::vector<const ElementDefaults*> roles;
@@ -694,22 +695,23 @@ private:
             attrs.addDefaults(*r);
         }
         attrs.addDefaults(tag->second);
-        if (auto c = attrs.get("c"))
-            for (auto t : splitCommas(*c))
-                if (!t.empty()) add(std::string(t));
+        const std::optional<std::string> listed = attrs.get("c");
+        if (listed)
+            for (auto t : splitCommas(*listed))
+                if (!t.empty()) add(t);
 
-        static const char* const kGeometry[] = {"x", "y", "w", "h", "anchor", "anchors", "pivot", "fill"};
+        static constexpr std::string_view kGeometry[] = {"x", "y", "w", "h", "anchor", "anchors", "pivot", "fill"};
         bool layout = false;
         for (const Element* p = parent; p && !layout; p = p->parent()) layout = uiComponent<Canvas>(*p) != nullptr;
         layout = layout || std::find(types.begin(), types.end(), "Canvas") != types.end();
-        for (const char* g : kGeometry) layout = layout || attrs.present(g);
+        for (std::string_view g : kGeometry) layout = layout || attrs.present(g);
         if (layout && std::find(types.begin(), types.end(), "RectLayout") == types.end())
             types.insert(types.begin(), "RectLayout");
 
         std::vector<const ComponentFactory*> factories;
         for (auto& t : types) {
             auto f = reg_.components.find(t);
-            if (f == reg_.components.end()) src_->fail(line, "unknown component '" + t + "' on " + name);
+            if (f == reg_.components.end()) src_->fail(line, "unknown component '" + std::string(t) + "' on " + name);
             factories.push_back(&f->second);
         }
 
@@ -720,7 +722,7 @@ private:
             } catch (const SceneFileError&) {
                 throw;
             } catch (const std::exception& err) {
-                attrs.fail("component '" + types[i] + "' on " + name + ": " + err.what());
+                attrs.fail("component '" + std::string(types[i]) + "' on " + name + ": " + err.what());
             }
         }
 
