@@ -51,6 +51,15 @@ void BM_Decrypt64KiB(benchmark::State& state) {
 }
 BENCHMARK(BM_Decrypt64KiB);
 
+// The same on the portable path, for processors without AES instructions.
+void BM_Decrypt64KiBPortable(benchmark::State& state) {
+    const Rijndael256::Path fastest = Rijndael256::path();
+    Rijndael256::setPath(Rijndael256::Path::Portable);
+    BM_Decrypt64KiB(state);
+    Rijndael256::setPath(fastest);
+}
+BENCHMARK(BM_Decrypt64KiBPortable);
+
 void BM_Encrypt64KiB(benchmark::State& state) {
     setUpPair();
     const std::string doc = bigDocument();
