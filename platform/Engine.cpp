@@ -530,13 +530,13 @@ void Engine::destroyElementNow(Element& e) {
 
 namespace {
 // The walk meets the graphics in scene load order, then hierarchy order; keys holds the sorting
-// order of each one's canvas.
-void collectDrawn(Element& e, std::optional<Placement> place, Vec2 space, std::vector<DrawnGraphic>& out,
+// order of each one's canvas. The screen size is read once for the whole walk.
+void collectDrawn(Element& e, std::optional<Placement> place, Vec2 space, Vec2 screen, std::vector<DrawnGraphic>& out,
                   std::vector<int>& keys) {
     if (!e.activeSelf()) return;
     if (auto* c = uiComponent<Canvas>(e)) {
         if (!place) {
-            place = Placement{c, c->rect(), c->scaleFactor()};
+            place = Placement{c, c->rectFor(screen), c->scaleFactorFor(screen)};
             space = {place->rect.width(), place->rect.height()};
         } else {
             place->canvas = c;  // a nested canvas lies in its parent's space, as placementOf has it
@@ -553,7 +553,7 @@ void collectDrawn(Element& e, std::optional<Placement> place, Vec2 space, std::v
             out.push_back({g, place->canvas, place->rect, space});
             keys.push_back(place->canvas->sortingOrder);
         }
-    for (size_t i = 0; i < e.children().size(); ++i) collectDrawn(*e.children()[i], place, space, out, keys);
+    for (size_t i = 0; i < e.children().size(); ++i) collectDrawn(*e.children()[i], place, space, screen, out, keys);
 }
 
 // Itself or an active descendant has a drawn graphic.
@@ -681,8 +681,9 @@ private:
 std::vector<DrawnGraphic> Engine::drawOrder() const {
     std::vector<DrawnGraphic> walked;
     std::vector<int> keys;
+    const Vec2 screen = Canvas::screenSize();
     for (auto* s : loadedScenes())
-        for (auto& r : s->roots()) collectDrawn(*r, std::nullopt, {}, walked, keys);
+        for (auto& r : s->roots()) collectDrawn(*r, std::nullopt, {}, screen, walked, keys);
     // Ranked by sorting order, then scene, then hierarchy: the walk already has the last two, so a
     // stable placement by sorting order alone (a counting sort over the few orders in use) gives the
     // rank. Equal ranks keep their walk order: the later one lies on top.
@@ -724,21 +725,23 @@ HitResult Engine::hitTest(Vec2 p) const {
 
 TapResult Engine::check(Element& e) const { return check(e, drawOrder()); }
 
-TapResult Engine::check(Element& e, const std::vector<DrawnGraphic>& drawn) const { return checkIn(e, drawn, nullptr); }
+TapResult Engine::check(Element& e, const std::vector<DrawnGraphic>& drawn) const {
+    return checkIn(e, drawn, nullptr, Canvas::screenSize());
+}
 
-TapResult Engine::checkIn(Element& e, const std::vector<DrawnGraphic>& drawn, const HitIndex* index) const {
+TapResult Engine::checkIn(Element& e, const std::vector<DrawnGraphic>& drawn, const HitIndex* index, Vec2 screen) const {
     TapResult r;
     if (!e.activeInHierarchy() || e.destroyPending()) {
         r.reason = "hidden";
         return r;
     }
-    auto place = placementOf(e);
+    auto place = placementOf(e, screen);
     if (!place) {
         r.reason = "off the canvas";
         return r;
     }
     const Vec2 c = place->rect.center();
-    if (!place->canvas->rect().contains(c)) {
+    if (!place->canvas->rectFor(screen).contains(c)) {
         r.reason = "off the canvas";
         return r;
     }
@@ -774,12 +777,13 @@ TapResult Engine::checkIn(Element& e, const std::vector<DrawnGraphic>& drawn, co
 TapResult Engine::tap(Element& e) { return tap(e, drawOrder()); }
 
 TapResult Engine::tap(Element& e, const std::vector<DrawnGraphic>& drawn) {
-    TapResult r = check(e, drawn);
+    const Vec2 screen = Canvas::screenSize();
+    TapResult r = checkIn(e, drawn, nullptr, screen);
     // A press that lands on the canvas is a press, whether or not a button takes it.
     if (r.ok || r.reason == "not tappable" || r.reason.starts_with("covered by"))
-        pendingPresses_.push_back(placementOf(e)->rect.center());
+        pendingPresses_.push_back(placementOf(e, screen)->rect.center());
     if (!r.ok) return r;
-    HitResult hit = hitOf(drawn, topAt(drawn, placementOf(e)->rect.center()));
+    HitResult hit = hitOf(drawn, topAt(drawn, placementOf(e, screen)->rect.center()));
     if (hit.button) hit.button->click();
     return r;
 }
@@ -798,11 +802,12 @@ std::vector<Element*> Engine::tappable() const {
     std::vector<Element*> out;
     const auto drawn = drawOrder();
     const HitIndex index(drawn);
+    const Vec2 screen = Canvas::screenSize();
     forEachElement([&](Element& e) {
         bool hasButton = false;
         for (auto& c : e.components()) hasButton = hasButton || ((c->kinds() & Button::kKind) && c->enabled());
         if (!hasButton) return;
-        TapResult r = checkIn(e, drawn, &index);
+        TapResult r = checkIn(e, drawn, &index, screen);
         if (r.ok && r.reached == &e) out.push_back(&e);
     });
     return out;

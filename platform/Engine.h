@@ -140,7 +140,7 @@ public:
 private:
     friend struct SequenceRun;
     class HitIndex;
-    TapResult checkIn(Element& e, const std::vector<DrawnGraphic>& drawn, const HitIndex* index) const;
+    TapResult checkIn(Element& e, const std::vector<DrawnGraphic>& drawn, const HitIndex* index, Vec2 screen) const;
     struct SceneOp {
         enum Kind { Load, Unload } kind;
         SceneEntry entry;

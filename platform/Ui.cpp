@@ -116,7 +116,9 @@ void Button::click() {
     run(std::move(listeners));
 }
 
-std::optional<Placement> placementOf(const Element& e) {
+std::optional<Placement> placementOf(const Element& e) { return placementOf(e, Canvas::screenSize()); }
+
+std::optional<Placement> placementOf(const Element& e, Vec2 screen) {
     // Canvas points of every ancestor, outermost canvas first.
     std::vector<const Element*> chain;
     for (const Element* p = &e; p; p = p->parent()) chain.push_back(p);
@@ -125,7 +127,7 @@ std::optional<Placement> placementOf(const Element& e) {
         const Element* el = *it;
         if (auto* c = uiComponent<Canvas>(*el)) {
             if (!place) {
-                place = Placement{c, c->rect(), c->scaleFactor()};
+                place = Placement{c, c->rectFor(screen), c->scaleFactorFor(screen)};
                 continue;
             }
             place->canvas = c;  // a nested canvas keeps its parent's space

@@ -154,5 +154,7 @@ struct Placement {
     Rect screenRect() const { return {rect.x0 * scale, rect.y0 * scale, rect.x1 * scale, rect.y1 * scale}; }
 };
 std::optional<Placement> placementOf(const Element& e);
+// The same for a screen size read once (Canvas::screenSize), for many placements in a row.
+std::optional<Placement> placementOf(const Element& e, Vec2 screen);
 
 }  // namespace platform
