@@ -44,7 +44,7 @@ void BM_Decrypt64KiB(benchmark::State& state) {
     const std::string reply = Crypt::Encrypt(bigDocument());
     for (auto _ : state) {
         benchmark::DoNotOptimize(Crypt::Decrypt(reply));
-        platform::Log::clear();  // Decrypt logs the whole reply each time
+        platform::Log::clear();  // Decrypt logs each reply
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(reply.size()));
     state.SetLabel(pathLabel());
