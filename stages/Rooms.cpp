@@ -5,6 +5,7 @@
 
 #include "stages/skeleton/skeleton.h"
 #include "stages/st0/st0.h"
+#include "stages/st1/st1.h"
 #include "stages/st2/st2.h"
 
 namespace stagekit {
@@ -12,6 +13,7 @@ namespace stagekit {
 const std::vector<RoomEntry>& rooms() {
     static const std::vector<RoomEntry> all{
         roomEntry<st0>("st0"),
+        roomEntry<st1>("st1"),
         roomEntry<st2>("st2"),
         roomEntry<skeleton>("skeleton"),
     };

@@ -200,7 +200,7 @@ TEST(ShippedServerDocumentsTest, TheConfigurationCarriesEverySettingAndFrame) {
     for (auto& c : confs) EXPECT_FALSE(XmlLoader::isGamePreference(c.first)) << c.first;
 }
 
-TEST(ShippedServerDocumentsTest, TheHintDocumentHasTheFirstRoomsStepsAndTheTestHints) {
+TEST(ShippedServerDocumentsTest, TheHintDocumentHasTheRoomsStepsAndTheTestHints) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file((kShipped / "h.xml").c_str())) << kShipped / "h.xml";
     std::vector<std::string> ids;
@@ -211,6 +211,7 @@ TEST(ShippedServerDocumentsTest, TheHintDocumentHasTheFirstRoomsStepsAndTheTestH
     }
     std::vector<std::string> expected;
     for (int step = 1; step <= 21; ++step) expected.push_back(std::to_string(1000 + step));  // st0: 1001 .. 1021
+    for (int step = 1; step <= 9; ++step) expected.push_back(std::to_string(2000 + step));   // st1: 2001 .. 2009
     for (int step = 1; step <= 12; ++step) expected.push_back(std::to_string(3000 + step));  // st2: 3001 .. 3012
     for (const char* id : {"9001", "9002", "9003"}) expected.push_back(id);
     EXPECT_EQ(ids, expected);
