@@ -70,25 +70,10 @@ protected:
     }
     std::string wall() const { return base().Views->現在のview名; }
     std::string up() const { return base().UpViews->現在のview名; }
-    Strings box() const {
-        Strings out;
-        for (auto& c : base().itembox->boxCells)
-            if (c && !c->空()) out.push_back(c->アイテム名);
-        return out;
-    }
-    Strings played() const {
-        Strings out;
-        if (auto* p = Audio::player())
-            for (auto& c : p->calls())
-                if (c.kind == AudioCall::Play) out.push_back(c.name);
-        return out;
-    }
+    Strings box() const { return boxItems(base()); }
+    Strings played() const { return playedSounds(); }
     void select(const std::string& item) { base().itembox->選択中アイテム名 = item; }
-    std::string missed() const {
-        std::string s;
-        for (const std::string& n : SceneObject::見つからない名前()) s += " " + n;
-        return s;
-    }
+    std::string missed() const { return missedNames(); }
 
 };
 

@@ -14,6 +14,7 @@
 #include "framework/state/GameStat.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/Handle.h"
 #include "platform/Paths.h"
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
@@ -67,6 +68,27 @@ protected:
         engine.setBuildList(platform::SceneFile::readBuildList(platform::SceneFile::fileOf("build")));
         SceneObject::見つからない名前を記録(true);
         enterEnvironment("MyGameAsset/Scene/gameenv");
+    }
+
+    // The box's items, first cell first.
+    static std::vector<std::string> boxItems(const gamebase& base) {
+        std::vector<std::string> out;
+        for (auto& c : base.itembox->boxCells)
+            if (c && !c->空()) out.push_back(c->アイテム名);
+        return out;
+    }
+    // The sounds played (not the music) since the last clearSounds().
+    static std::vector<std::string> playedSounds() {
+        std::vector<std::string> out;
+        if (auto* p = platform::Audio::player())
+            for (auto& c : p->calls())
+                if (c.kind == platform::AudioCall::Play) out.push_back(c.name);
+        return out;
+    }
+    static std::string missedNames() {
+        std::string s;
+        for (const std::string& n : SceneObject::見つからない名前()) s += " " + n;
+        return s;
     }
 
     // The environment scene, as the start-up leaves it.
