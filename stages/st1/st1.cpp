@@ -1,5 +1,7 @@
 #include "stages/st1/st1.h"
 
+#include <variant>
+
 #include "framework/env/GameEnv.h"
 #include "stages/st1/st1Guards.h"
 #include "stages/st1/st1Locks.h"
@@ -152,9 +154,11 @@ Bindings st1::bindings() {
     // Every game-over zone opens the retry screen; the all-clear zone ends the stage at once.
     append(b, gameOverZones(gameOverZoneNames()));
     append(b, allClear({"透明_オールクリア", kMusic, 0, "", true}));
-    bound_.clear();
-    bound_.push_back("HELPTESTボタン");
-    for (const Binding& x : b) bound_.push_back(x.objectName);
+    bound_ = plain_ = {"HELPTESTボタン"};
+    for (const Binding& x : b) {
+        bound_.push_back(x.objectName);
+        if (std::holds_alternative<PlainHandler>(x.handler)) plain_.push_back(x.objectName);
+    }
     return b;
 }
 

@@ -269,7 +269,10 @@ std::vector<Scripted> st1ScriptedZones(const StageScript& room) {
     rows.push_back({"透明_ex_03_case_up_ani01_2",
                     {S::sound("get"), S::put("battery"), S::store("itm_battery"), S::off("透明_ex_03_case_2"),
                      S::off("透明_ex_03_case_up_ani01_2"), S::show("ex_03_case_up_ani03"),
-                     S::replaceKeepingButton("z_itm_battery"), S::hint(st1ThreeItemsHint())}});
+                     S::replaceKeepingButton("z_itm_battery"), S::hint(st1ThreeItemsHint())},
+                    {},
+                    {},
+                    true});
     rows.push_back({"透明_ex_08_wood_blue",
                     {S::sound("get"), S::put("blue"), S::store("itm_blue"), S::off("透明_ex_08_wood_blue"),
                      S::hide("ex_08_wood_blue_itm"), S::show("ex_08_wood_obj"), S::show("ex_08_obj_03_blue_out"),
@@ -278,7 +281,7 @@ std::vector<Scripted> st1ScriptedZones(const StageScript& room) {
                     {S::sound("get"), S::put("boomerang"), S::store("itm_boomerang"), S::off("透明_ex_08_radio"),
                      S::hide("ex_08_radio_itm"), S::show("ex_08_obj_01_boomerang"),
                      S::replaceKeepingButton("z_itm_boomerang"), S::wait(0.5), S::on("透明_ex_08_radio_2")}});
-    rows.push_back({"透明_ex_08_tank_choco", {S::hide("ex_08_tank_choco_cl")}});
+    rows.push_back({"透明_ex_08_tank_choco", {S::hide("ex_08_tank_choco_cl")}, {}, {}, true});
     // The case: its lid, its inner lid, and a switch that only sounds the alarm's light.
     rows.push_back({"透明_ex_03_case_1",
                     {S::store("proc_Ex_8入力成功"), S::off("透明_ex_03_case_1"), S::hide("ex_03_case_cl"), S::wait(0.2),

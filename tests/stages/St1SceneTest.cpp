@@ -18,6 +18,7 @@
 #include "shell/stage/gamebase.h"
 #include "stages/StageTypes.h"
 #include "stages/st1/st1.h"
+#include "stages/st1/st1Locks.h"
 #include "tests/support/StageWorld.h"
 
 using namespace platform;
@@ -109,6 +110,8 @@ TEST_F(St1SceneTest, SetUpBindsTheStagesZonesAndTheFullRedrawFindsEveryObject) {
         EXPECT_TRUE(so->getOnClick()) << z;
     }
     EXPECT_FALSE(Log::contains("ハンドラを付けるオブジェクトがありません"));
+    // 88 plain handlers, the hint button's among them, and 50 timed ones.
+    EXPECT_EQ(room().plainZones().size(), 88u);
 
     enter(st1::story());
     EXPECT_TRUE(SceneObject::見つからない名前().empty()) << missed();
@@ -118,6 +121,53 @@ TEST_F(St1SceneTest, SetUpBindsTheStagesZonesAndTheFullRedrawFindsEveryObject) {
     EXPECT_TRUE(active("透明_ex_05_gate"));
     EXPECT_FALSE(active("透明_ex05_1") || active("透明_ex05_2") || active("透明_ex05_3"));
     EXPECT_EQ(wall(), "ex_01");
+}
+
+// ---------------------------------------------------------------- start states
+
+// A fresh scene shows the stage before any step: gates, game-over zones, the all-clear zone, the
+// second keypad's zone and the zones of locked boxes off; lids shown; items in locked boxes and
+// every frame hidden; each dial on one face that is not its answer.
+TEST_F(St1SceneTest, ObjectsStartAsTheStageBeforeAnyStep) {
+    enter({});
+    for (const char* z : {"透明_ex_01_gate", "透明_ex_03_gate", "透明_ex_05_gate", "透明_オールクリア", "透明_lock_input_16",
+                          "透明_02_house_box_itm_01", "透明_02_house_box_itm_02", "透明_ex_01_box_itm", "透明_ex_06_box_itm",
+                          "透明_ex_08_box_itm", "透明_ex_07_box_itm", "透明_ex_04_holl_2", "透明_ex_03_case_1",
+                          "透明_ex_03_case_2", "透明_ex_03_case_up_ani01_2", "透明_ex_06_gas_2", "透明_ex_08_radio_2",
+                          "透明_ex_08_radio_3_2", "透明_ex_08_radio_4_2", "透明_ex_06_wall_fuse"})
+        EXPECT_FALSE(active(z)) << z;
+    for (const std::string& z : st1::gameOverZoneNames()) EXPECT_FALSE(active(z)) << z;
+    for (const char* z : {"透明_lock_input_15", "透明_lock_input_17", "透明_lock_input_18", "透明_lock_input_19",
+                          "透明_lock_input_20", "透明_ex_04_wood", "透明_ex_08_wood_blue", "透明_ex_08_radio",
+                          "透明_ex_08_radio_4", "透明_ex01_3", "透明_ex05_2", "透明_ex07_1"})
+        EXPECT_TRUE(active(z)) << z;
+    for (const char* p : {"ex_02_house_box_cl", "ex_01_box_cl", "ex_04_house_carpet_cl", "ex_04_house_cl", "ex_03_case_cl",
+                          "ex_06_wall_fuse_cl", "ex_06_box_cl", "ex_08_box_cl", "ex_07_box_cl", "ex_08_tank_bolt_cl",
+                          "ex_08_tank_cl", "ex_08_tank_choco_cl", "ex_04_wood_itm", "ex_08_wood_blue_itm", "ex_08_radio_itm"})
+        EXPECT_TRUE(shown(p)) << p;
+    for (const char* p : {"ex_02_house_box_itm_01", "ex_02_house_box_itm_02", "ex_01_box_itm", "ex_06_box_itm",
+                          "ex_08_box_itm", "ex_07_box_itm", "ex_03_obj", "ex_05_obj", "ex_07_obj_01", "ex_04_obj_01",
+                          "ex_04_obj_02", "ex_06_drum_itm", "ex_06_gas_itm", "ex_05_right_mib_ani01_2",
+                          "ex_08_radio_up_er00_ani12_1", "ex_06_wall_fuse_up_ani02_onoff", "ex_06_wall_fuse_up_ani_all"})
+        EXPECT_FALSE(shown(p)) << p;
+    int frames = 0;
+    for (const std::string& n : room().named().objects)
+        if (n.size() > 6 && n.find("_ani") == n.size() - 6 && n.rfind("up_", 0) != 0) {
+            ++frames;
+            EXPECT_FALSE(shown(n)) << n;
+        }
+    EXPECT_GT(frames, 100);
+    const LockNaming n = st1LockNaming();
+    for (const DialLockRow& d : st1DialLocks()) {
+        bool solved = true;
+        for (int dial = 1; dial <= d.dials; ++dial) {
+            int faces = 0;
+            for (int f : d.faces) faces += shown(n.face(d.lock, dial, f));
+            EXPECT_EQ(faces, 1) << d.lock << " " << dial;
+            solved = solved && shown(n.face(d.lock, dial, d.answer[dial - 1]));
+        }
+        EXPECT_FALSE(solved) << d.lock;
+    }
 }
 
 // ---------------------------------------------------------------- redraw
