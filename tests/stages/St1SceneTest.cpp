@@ -418,4 +418,96 @@ TEST_F(St1SceneTest, ADialLocksAnswerIsHeldOneAndAHalfSecondsBeforeItCloses) {
     EXPECT_TRUE(active("透明_ex_08_box_itm"));
 }
 
+// The keypads' own highlight times: "true" comes when the last press's highlight ends, its
+// close-up closes 1.3 s later; a wrong last press plays "false" and flashes the red cover 0.1 s.
+TEST_F(St1SceneTest, KeypadsAnswerWhenTheLastHighlightEnds) {
+    struct Case {
+        int lock;
+        Strings path;  // close-ups leading to the keypad's zone
+        std::string wall;
+        double highlight;
+    };
+    const std::vector<Case> cases{
+        {16, {"up_ex_01_box"}, "ex_01", 0.05},
+        {17, {"up_ex_06_wall", "up_ex_06_wall_fuse"}, "ex_06", 0.1},
+        {18, {"up_ex_06_box"}, "ex_06", 0.05},
+        {20, {"up_ex_07_box"}, "ex_07", 0.1},
+    };
+    const LockNaming n = st1LockNaming();
+    for (const SequenceLockRow& row : st1Keypads()) {
+        const Case* c = nullptr;
+        for (const Case& x : cases)
+            if (x.lock == row.lock) c = &x;
+        ASSERT_NE(c, nullptr) << row.lock;
+        EXPECT_DOUBLE_EQ(row.highlight, c->highlight) << row.lock;
+        for (const bool right : {false, true}) {
+            enter({"proc_Ex_2入力成功"});
+            reach(c->wall, c->path);
+            tap(n.lockZone(row.lock));
+            ASSERT_EQ(up(), n.closeUp(row.lock));
+            std::vector<int> presses = row.answer;
+            if (!right) presses.back() = presses.back() % row.buttons + 1;
+            for (size_t i = 0; i + 1 < presses.size(); ++i) {
+                tap(n.buttonZone(row.lock, presses[i]));
+                engine.stepSeconds(0.2);
+            }
+            clearSounds();
+            ASSERT_TRUE(engine.tap(n.buttonZone(row.lock, presses.back())));
+            EXPECT_EQ(playedSounds(), Strings{"push"}) << row.lock;
+            engine.stepSeconds(row.highlight + 1.0 / 24);
+            EXPECT_EQ(playedSounds(), (Strings{"push", right ? "true" : "false"})) << row.lock;
+            EXPECT_EQ(GameStat::get状態(row.key, false), right) << row.lock;
+            if (!right) {
+                EXPECT_TRUE(shown(n.errorPicture(row.lock))) << row.lock;
+                engine.stepSeconds(0.15);
+                EXPECT_FALSE(shown(n.errorPicture(row.lock))) << row.lock;
+                for (const SequenceLock& k : room().keypads())
+                    if (k.row().lock == row.lock) {
+                        EXPECT_EQ(k.入力テキスト0(), 0) << row.lock;  // counted afresh
+                    }
+                continue;
+            }
+            engine.stepSeconds(1.2);
+            EXPECT_EQ(up(), n.closeUp(row.lock)) << row.lock;
+            engine.stepSeconds(0.2);
+            EXPECT_NE(up(), n.closeUp(row.lock)) << row.lock;
+            engine.stepSeconds(2);
+            EXPECT_TRUE(active(row.itemZone)) << row.lock;
+            EXPECT_TRUE(active("閉じるボタン")) << row.lock;
+        }
+    }
+}
+
+// The plain uses spend their item within the tap and only the money sounds; another item, or
+// none, does nothing at all.
+TEST_F(St1SceneTest, ThePlainUsesSpendTheirItemWithinTheTap) {
+    struct Case {
+        std::string item, zone, wall;
+        Strings path;
+        std::string picture, key;
+        Strings sounds;
+    };
+    const std::vector<Case> cases{
+        {"money", "透明_ex08_5", "ex_08", {}, "ex_08_obj_04_money", "proc_Ex_20入力成功", {"progress"}},
+        {"blue", "透明_ex_06_gas_2", "ex_06", {"up_ex_06_gas"}, "ex_06_gas_itm", "proc_Ex_14入力成功", {}},
+        {"cigarset", "透明_ex_06_drum_itm", "ex_06", {"up_ex_06_drum"}, "ex_06_drum_itm", "proc_Ex_12入力成功", {}},
+    };
+    for (const Case& c : cases) {
+        enter({"itm_" + c.item, "itm_hexbar", "proc_Ex_13入力成功"});
+        reach(c.wall, c.path);
+        select("hexbar");
+        clearSounds();
+        tap(c.zone);
+        EXPECT_TRUE(playedSounds().empty()) << c.zone;
+        EXPECT_FALSE(shown(c.picture)) << c.zone;
+        select(c.item);
+        tap(c.zone);
+        EXPECT_EQ(playedSounds(), c.sounds) << c.zone;
+        EXPECT_TRUE(shown(c.picture)) << c.zone;
+        EXPECT_TRUE(GameStat::get状態(c.key, false)) << c.zone;
+        EXPECT_EQ(box(), Strings{"z_itm_hexbar"}) << c.zone;
+        EXPECT_FALSE(active(c.zone)) << c.zone;
+    }
+}
+
 }  // namespace
