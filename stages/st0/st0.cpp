@@ -232,9 +232,6 @@ Bindings st0::bindings() {
     append(b, parts_.bindings());
     append(b, each(st0ScriptedZones()));
     append(b, each(st0lamp::zones()));
-    bound_.clear();
-    bound_.push_back("HELPTESTボタン");
-    for (const Binding& x : b) bound_.push_back(x.objectName);
     return b;
 }
 

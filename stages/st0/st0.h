@@ -42,8 +42,6 @@ public:
     static stagekit::HintId firstFive();
     static stagekit::HintId driverRule();
 
-    // The bound zones of the last set-up, in binding order ("HELPTESTボタン" is the kit's own).
-    const std::vector<std::string>& boundZones() const { return bound_; }
 
 protected:
     stagekit::Bindings bindings() override;
@@ -51,7 +49,6 @@ protected:
 
 private:
     stagekit::RoomParts parts_;
-    std::vector<std::string> bound_;
 
     stagekit::TextPages opening();
     stagekit::TextPages ending();

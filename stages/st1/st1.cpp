@@ -154,11 +154,6 @@ Bindings st1::bindings() {
     // Every game-over zone opens the retry screen; the all-clear zone ends the stage at once.
     append(b, gameOverZones(gameOverZoneNames()));
     append(b, allClear({"透明_オールクリア", kMusic, 0, "", true}));
-    bound_ = plain_ = {"HELPTESTボタン"};
-    for (const Binding& x : b) {
-        bound_.push_back(x.objectName);
-        if (std::holds_alternative<PlainHandler>(x.handler)) plain_.push_back(x.objectName);
-    }
     return b;
 }
 

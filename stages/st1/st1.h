@@ -39,10 +39,6 @@ public:
     std::vector<std::string> storyOrder() const override { return story(); }
 
     const std::vector<stagekit::SequenceLock>& keypads() const { return keypads_; }
-    // The bound zones of the last set-up, in binding order ("HELPTESTボタン" is the kit's own), and
-    // those of them bound to a plain handler.
-    const std::vector<std::string>& boundZones() const { return bound_; }
-    const std::vector<std::string>& plainZones() const { return plain_; }
 
 protected:
     stagekit::Bindings bindings() override;
@@ -54,5 +50,4 @@ private:
     std::vector<stagekit::DialLock> dialLocks_;
     std::vector<stagekit::SequenceLock> keypads_;
     std::vector<stagekit::ItemUse> uses_;
-    std::vector<std::string> bound_, plain_;
 };

@@ -54,6 +54,12 @@ void StageScript::setup() {
     if (room_.hintButton)
         all.push_back({"HELPTESTボタン", PlainHandler([this](SceneObject& me) { onTapHELPTESTボタン(me); })});
     append(all, bindings());
+    bound_.clear();
+    plain_.clear();
+    for (const Binding& b : all) {
+        bound_.push_back(b.objectName);
+        if (std::holds_alternative<PlainHandler>(b.handler)) plain_.push_back(b.objectName);
+    }
     bindAll(all);
     画面描画();
 }

@@ -124,6 +124,10 @@ public:
         std::set<std::string> objects, sounds, pictures;
     };
     const Named& named() const { return named_; }
+    // The rows of the last set-up's binding table, in order ("HELPTESTボタン" first where the room
+    // has it), and those of them bound to a plain handler.
+    const std::vector<std::string>& boundZones() const { return bound_; }
+    const std::vector<std::string>& plainZones() const { return plain_; }
     void note(const Steps& steps);
     void noteObject(const std::string& name);
     void noteSound(const std::string& name);
@@ -164,6 +168,7 @@ private:
     bool setUp_ = false;
     std::map<std::string, std::shared_ptr<std::vector<std::string>>> orderLists_;
     Named named_;
+    std::vector<std::string> bound_, plain_;
 
     void bindAll(const Bindings& all);
     Bindings bindingsOf(const Move& r) { return {move(r)}; }

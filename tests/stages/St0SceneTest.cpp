@@ -29,6 +29,7 @@
 #include "stages/st0/st0ItemUses.h"
 #include "stages/st0/st0SequenceLocks.h"
 #include "stages/template/Step.h"
+#include "tests/support/ShippedRoom.h"
 #include "tests/support/StageWorld.h"
 
 namespace fs = std::filesystem;
@@ -42,16 +43,8 @@ using Strings = std::vector<std::string>;
 namespace {
 
 // The shipped scenes: the room as the player gets it, over the real environment and shell.
-class St0SceneTest : public testsupport::StageWorld {
+class St0SceneTest : public testsupport::ShippedRoomTest {
 protected:
-    void SetUp() override {
-        registerStageTypes();
-        Log::clear();
-        HttpRequest::clearIssued();
-        gamebase::現在のフッター = "normal";
-        openShippedWorld();
-    }
-
     void enter(const std::vector<std::string>& flags) { enterRoom<st0>("st0", flags); }
     st0* room_() const { return roomIn<st0>("st0"); }
     st0& room() const { return *room_(); }

@@ -19,6 +19,7 @@
 #include "stages/StageTypes.h"
 #include "stages/st1/st1.h"
 #include "stages/st1/st1Locks.h"
+#include "tests/support/ShippedRoom.h"
 #include "tests/support/StageWorld.h"
 
 using namespace platform;
@@ -32,16 +33,8 @@ namespace {
 const Strings kTrapKeys{"ex1_err", "ex2_err", "ex3_err", "ex4_err", "ex5_err", "ex6_err", "ex7_err", "ex8_err", "ex9_err"};
 
 // Stage 1 as the player gets it: the shipped scenes over the real environment and shell.
-class St1SceneTest : public testsupport::StageWorld {
+class St1SceneTest : public testsupport::ShippedRoomTest {
 protected:
-    void SetUp() override {
-        registerStageTypes();
-        Log::clear();
-        HttpRequest::clearIssued();
-        gamebase::現在のフッター = "normal";
-        openShippedWorld();
-    }
-
     void enter(const Strings& flags) { enterRoom<st1>("st1", flags); }
     st1* room_() const { return roomIn<st1>("st1"); }
     st1& room() const { return *room_(); }

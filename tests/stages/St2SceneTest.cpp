@@ -15,6 +15,7 @@
 #include "stages/StageTypes.h"
 #include "stages/st2/st2.h"
 #include "stages/template/Step.h"
+#include "tests/support/ShippedRoom.h"
 #include "tests/support/StageWorld.h"
 
 using namespace platform;
@@ -28,16 +29,8 @@ namespace {
 
 // The zombie building over the shipped scenes, environment and shell: what the walkthroughs reach
 // badly (loads with keys another stage wrote, exact times inside sequences, the press counters).
-class St2SceneTest : public testsupport::StageWorld {
+class St2SceneTest : public testsupport::ShippedRoomTest {
 protected:
-    void SetUp() override {
-        registerStageTypes();
-        Log::clear();
-        HttpRequest::clearIssued();
-        gamebase::現在のフッター = "normal";
-        openShippedWorld();
-    }
-
     void enter(const Strings& flags) { enterRoom<st2>("st2", flags); }
     st2& room() const { return *roomIn<st2>("st2"); }
     gamebase& base() const { return *room().基礎; }
