@@ -141,8 +141,8 @@ void Element::awakePending() {
     if (!active_) return;
     // Hooks may add components or children; walk by index over what is there now.
     for (size_t i = 0; i < components_.size(); ++i) {
+        if (components_[i]->awoken_) continue;  // most, when a batch ends: no reference taken
         auto c = components_[i];
-        if (c->awoken_) continue;
         c->awoken_ = true;
         noteTreeChange();
         runAwake(*c);

@@ -71,15 +71,20 @@ int hexDigit(char c) {
 
 }  // namespace
 
-bool Attrs::has(std::string_view key) { return get(key).has_value(); }
+const std::string* Attrs::find(std::string_view key) {
+    scratch_ = get(key);
+    return scratch_ ? &*scratch_ : nullptr;
+}
+
+bool Attrs::has(std::string_view key) { return find(key) != nullptr; }
 
 std::string Attrs::str(std::string_view key, const std::string& def) {
-    auto v = get(key);
+    const std::string* v = find(key);
     return v ? *v : def;
 }
 
 float Attrs::number(std::string_view key, float def) {
-    auto v = get(key);
+    const std::string* v = find(key);
     if (!v) return def;
     float out = 0;
     if (!parseWhole(*v, out)) fail("bad number '" + *v + "' for '" + std::string(key) + "' on " + elementName());
@@ -87,7 +92,7 @@ float Attrs::number(std::string_view key, float def) {
 }
 
 int Attrs::integer(std::string_view key, int def) {
-    auto v = get(key);
+    const std::string* v = find(key);
     if (!v) return def;
     int out = 0;
     if (!parseWhole(*v, out)) fail("bad integer '" + *v + "' for '" + std::string(key) + "' on " + elementName());
@@ -95,7 +100,7 @@ int Attrs::integer(std::string_view key, int def) {
 }
 
 bool Attrs::flag(std::string_view key, bool def) {
-    auto v = get(key);
+    const std::string* v = find(key);
     if (!v) return def;
     if (*v == "1" || *v == "true") return true;
     if (*v == "0" || *v == "false") return false;
@@ -104,7 +109,7 @@ bool Attrs::flag(std::string_view key, bool def) {
 }
 
 Vec2 Attrs::vec2(std::string_view key, Vec2 def) {
-    auto v = get(key);
+    const std::string* v = find(key);
     if (!v) return def;
     float xy[2];
     if (!parseNumbers(*v, xy, 2)) fail("bad point '" + *v + "' for '" + std::string(key) + "' on " + elementName() + " (x,y)");
@@ -112,7 +117,7 @@ Vec2 Attrs::vec2(std::string_view key, Vec2 def) {
 }
 
 Color Attrs::color(std::string_view key, Color def) {
-    auto v = get(key);
+    const std::string* v = find(key);
     if (!v) return def;
     const std::string& s = *v;
     float parts[4] = {1, 1, 1, 1};
@@ -246,6 +251,11 @@ private:
     void skip() {
         while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t')) ++i_;
     }
+    // The next character past blanks, or none: most values end after a single number or name.
+    char peek() {
+        skip();
+        return i_ < s_.size() ? s_[i_] : '\0';
+    }
     bool eat(std::string_view op) {
         skip();
         if (s_.substr(i_, op.size()) != op) return false;
@@ -255,6 +265,7 @@ private:
     long long comparison() {
         long long l = additive();
         for (;;) {
+            if (const char c = peek(); c != '=' && c != '!' && c != '<' && c != '>') return l;
             if (eat("==")) l = l == additive();
             else if (eat("!=")) l = l != additive();
             else if (eat("<=")) l = l <= additive();
@@ -267,6 +278,7 @@ private:
     long long additive() {
         long long l = term();
         for (;;) {
+            if (const char c = peek(); c != '+' && c != '-') return l;
             bool overflow;
             if (eat("+")) overflow = __builtin_add_overflow(l, term(), &l);
             else if (eat("-")) overflow = __builtin_sub_overflow(l, term(), &l);
@@ -277,6 +289,7 @@ private:
     long long term() {
         long long l = unary();
         for (;;) {
+            if (const char c = peek(); c != '*' && c != '/' && c != '%') return l;
             if (eat("*")) {
                 if (__builtin_mul_overflow(l, unary(), &l)) throw ExprError{"number too large"};
             } else if (eat("/") || eat("%")) {
@@ -390,9 +403,12 @@ std::optional<std::string> formatValue(long long v, std::string_view fmt) {
 std::string substitute(std::string_view value, const Vars& vars, const Source& src, int line) {
     if (value.find('{') == std::string_view::npos) return std::string(value);  // most values
     std::string out;
+    out.reserve(value.size() + 8);
     for (size_t i = 0; i < value.size();) {
         if (value[i] != '{') {
-            out += value[i++];
+            const size_t open = std::min(value.find('{', i), value.size());
+            out.append(value, i, open - i);
+            i = open;
             continue;
         }
         const size_t close = value.find('}', i);
@@ -427,31 +443,37 @@ bool isIdentifier(std::string_view s) {
 class ElementAttrs : public Attrs {
 public:
     struct Own {
-        std::string key, value;
+        std::string_view key;  // in the parsed document, which outlives the build
+        std::string value;
         bool used = false;
     };
 
     ElementAttrs(const Source& src, int line) : src_(src), line_(line) {}
 
     std::optional<std::string> get(std::string_view key) override {
+        const std::string* v = find(key);
+        return v ? std::optional<std::string>(*v) : std::nullopt;
+    }
+    const std::string* find(std::string_view key) override {
         for (auto& a : own_)
             if (a.key == key) {
                 a.used = true;
-                return a.value;
+                return &a.value;
             }
         for (auto* d : defaults_)
             for (auto& [k, v] : d->attributes)
-                if (k == key) return v;
-        return std::nullopt;
+                if (k == key) return &v;
+        return nullptr;
     }
     const std::string& elementName() const override { return name_; }
     [[noreturn]] void fail(const std::string& message) const override { src_.fail(line_, message); }
 
-    void addOwn(std::string key, std::string value) {
+    void addOwn(std::string_view key, std::string value) {
         for (auto& a : own_)
-            if (a.key == key) fail("attribute '" + key + "' given twice");
-        own_.push_back({std::move(key), std::move(value)});
+            if (a.key == key) fail("attribute '" + std::string(key) + "' given twice");
+        own_.push_back({key, std::move(value)});
     }
+    void reserve(size_t n) { own_.reserve(n); }
     // Searched in this order after the element's own attributes.
     void addDefaults(const ElementDefaults& d) { defaults_.push_back(&d); }
     void setName(std::string n) { name_ = std::move(n); }
@@ -466,7 +488,7 @@ public:
     }
     void checkAllRead() const {
         for (auto& a : own_)
-            if (!a.used) fail("unknown attribute '" + a.key + "' on " + name_);
+            if (!a.used) fail("unknown attribute '" + std::string(a.key) + "' on " + name_);
     }
 
 private:
@@ -584,6 +606,7 @@ private:
         const int line = src_->lineOf(n);
         const std::string tag = n.name();
         Vars params;
+        params.list.reserve(f.params.size());
         for (pugi::xml_attribute a : n.attributes()) {
             const std::string key = a.name();
             auto p = std::find_if(f.params.begin(), f.params.end(), [&](auto& kv) { return kv.first == key; });
@@ -675,6 +698,9 @@ private:
         if (tag == reg_.tags.end()) src_->fail(line, "unknown tag '" + std::string(n.name()) + "'");
 
         ElementAttrs attrs(*src_, line);
+        size_t given = 0;
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) ++given;
+        attrs.reserve(given);
         for (pugi::xml_attribute a : n.attributes()) attrs.addOwn(a.name(), substitute(a.value(), vars_, *src_, line));
         std::string name = attrs.str("name");
         if (name.empty()) src_->fail(line, "<" + std::string(n.name()) + "> without a name");
@@ -683,6 +709,7 @@ private:
         // Types in the order they apply: tag, every role whose pattern the name matches, then the file's list.
         // Views of the registry's names and of the file's list, which both outlive this call.
         std::vector<std::string_view> types;
+        types.reserve(8);
         auto add = [&](std::string_view t) {
             if (std::find(types.begin(), types.end(), t) == types.end()) types.push_back(t);
         };
@@ -695,7 +722,7 @@ private:
             attrs.addDefaults(*r);
         }
         attrs.addDefaults(tag->second);
-        const std::optional<std::string> listed = attrs.get("c");
+        const std::string* listed = attrs.find("c");
         if (listed)
             for (auto t : splitCommas(*listed))
                 if (!t.empty()) add(t);
@@ -709,6 +736,7 @@ private:
             types.insert(types.begin(), "RectLayout");
 
         std::vector<const ComponentFactory*> factories;
+        factories.reserve(types.size());
         for (auto& t : types) {
             auto f = reg_.components.find(t);
             if (f == reg_.components.end()) src_->fail(line, "unknown component '" + std::string(t) + "' on " + name);
@@ -800,18 +828,21 @@ void SceneFile::registerRole(const std::string& namePattern, ElementDefaults def
 
 bool SceneFile::nameMatches(std::string_view name, std::string_view pattern) {
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    // Plain characters in a loop: most names part from most patterns at the first one.
+    while (!pattern.empty() && pattern.front() != '*' && pattern.front() != '#') {
+        if (name.empty() || name.front() != pattern.front()) return false;
+        name.remove_prefix(1);
+        pattern.remove_prefix(1);
+    }
     if (pattern.empty()) return name.empty();
     if (pattern.front() == '*') {
         for (size_t i = 0; i <= name.size(); ++i)
             if (nameMatches(name.substr(i), pattern.substr(1))) return true;
         return false;
     }
-    if (pattern.front() == '#') {
-        for (size_t i = 1; i <= name.size() && digit(name[i - 1]); ++i)
-            if (nameMatches(name.substr(i), pattern.substr(1))) return true;
-        return false;
-    }
-    return !name.empty() && name.front() == pattern.front() && nameMatches(name.substr(1), pattern.substr(1));
+    for (size_t i = 1; i <= name.size() && digit(name[i - 1]); ++i)  // '#'
+        if (nameMatches(name.substr(i), pattern.substr(1))) return true;
+    return false;
 }
 
 void SceneFile::build(Scene& scene, std::string_view xml, const std::string& fileLabel) {

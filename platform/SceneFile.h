@@ -43,6 +43,13 @@ public:
     bool flag(std::string_view key, bool def);                 // "1"/"0", "true"/"false"
     Vec2 vec2(std::string_view key, Vec2 def);                  // "x,y"
     Color color(std::string_view key, Color def);               // "#RRGGBB" or "#RRGGBBAA"
+
+protected:
+    // The value read as get() reads it, without a copy; valid until the next call.
+    virtual const std::string* find(std::string_view key);
+
+private:
+    std::optional<std::string> scratch_;
 };
 
 using ComponentFactory = std::function<void(Element&, Attrs&)>;
