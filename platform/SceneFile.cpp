@@ -11,6 +11,7 @@
 #include <set>
 #include <pugixml.hpp>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -135,10 +136,17 @@ Color Attrs::color(std::string_view key, Color def) {
 
 namespace {
 
-// Filled before scenes load, from the game thread, like the rest of the engine.
+// Looked up by views of the file's text, without making a string.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// Filled before scenes load, from the game thread, like the rest of the engine. Hashed: every
+// element looks up its tag and each of its types.
 struct Registry {
-    std::map<std::string, ComponentFactory, std::less<>> components;
-    std::map<std::string, ElementDefaults, std::less<>> tags;
+    std::unordered_map<std::string, ComponentFactory, TextHash, std::equal_to<>> components;
+    std::unordered_map<std::string, ElementDefaults, TextHash, std::equal_to<>> tags;
     std::vector<std::pair<std::string, ElementDefaults>> roles;  // name pattern; registration order
 };
 
@@ -312,8 +320,10 @@ private:
     };
     long long unary() {
         const Deeper d(depth_);
-        if (eat("-")) return -checkedNeg(unary());
-        if (eat("+")) return unary();
+        const char c = peek();
+        if (c == '-' || c == '+') ++i_;
+        if (c == '-') return -checkedNeg(unary());
+        if (c == '+') return unary();
         return primary();
     }
     static long long checkedNeg(long long v) {
@@ -321,8 +331,8 @@ private:
         return v;
     }
     long long primary() {
-        skip();
-        if (eat("(")) {
+        if (peek() == '(') {
+            ++i_;
             long long v = comparison();
             if (!eat(")")) throw ExprError{"missing ')'"};
             return v;
@@ -403,7 +413,6 @@ std::optional<std::string> formatValue(long long v, std::string_view fmt) {
 std::string substitute(std::string_view value, const Vars& vars, const Source& src, int line) {
     if (value.find('{') == std::string_view::npos) return std::string(value);  // most values
     std::string out;
-    out.reserve(value.size() + 8);
     for (size_t i = 0; i < value.size();) {
         if (value[i] != '{') {
             const size_t open = std::min(value.find('{', i), value.size());
@@ -440,6 +449,12 @@ bool isIdentifier(std::string_view s) {
            std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
+// Keys are mostly a letter or two and type names differ early: the first character settles most
+// comparisons without a call.
+bool sameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a.front() == b.front() && a == b));
+}
+
 class ElementAttrs : public Attrs {
 public:
     struct Own {
@@ -456,13 +471,13 @@ public:
     }
     const std::string* find(std::string_view key) override {
         for (auto& a : own_)
-            if (a.key == key) {
+            if (sameText(a.key, key)) {
                 a.used = true;
                 return &a.value;
             }
         for (auto* d : defaults_)
             for (auto& [k, v] : d->attributes)
-                if (k == key) return &v;
+                if (sameText(k, key)) return &v;
         return nullptr;
     }
     const std::string& elementName() const override { return name_; }
@@ -480,10 +495,10 @@ public:
     // Present in the file or the defaults, without counting as read.
     bool present(std::string_view key) const {
         for (auto& a : own_)
-            if (a.key == key) return true;
+            if (sameText(a.key, key)) return true;
         for (auto* d : defaults_)
             for (auto& kv : d->attributes)
-                if (kv.first == key) return true;
+                if (sameText(kv.first, key)) return true;
         return false;
     }
     void checkAllRead() const {
@@ -515,13 +530,15 @@ public:
     void children(const pugi::xml_node& node, Element* parent) {
         for (pugi::xml_node n : node.children()) {
             switch (n.type()) {
-                case pugi::node_element:
-                    if (std::strcmp(n.name(), "for") == 0) loop(n, parent);
-                    else if (std::strcmp(n.name(), "family") == 0) define(n, parent);
-                    else if (std::strcmp(n.name(), "families") == 0) include(n, parent);
-                    else if (auto f = families_.find(std::string_view(n.name())); f != families_.end()) use(n, f->second, parent);
+                case pugi::node_element: {
+                    const std::string_view tag = n.name();
+                    if (tag == "for") loop(n, parent);
+                    else if (tag == "family") define(n, parent);
+                    else if (tag == "families") include(n, parent);
+                    else if (auto f = families_.find(tag); f != families_.end()) use(n, f->second, parent);
                     else element(n, parent);
                     break;
+                }
                 case pugi::node_pcdata:
                 case pugi::node_cdata:
                     if (!trim(n.value()).empty())
@@ -702,16 +719,19 @@ private:
         for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) ++given;
         attrs.reserve(given);
         for (pugi::xml_attribute a : n.attributes()) attrs.addOwn(a.name(), substitute(a.value(), vars_, *src_, line));
-        std::string name = attrs.str("name");
+        attrs.setName(attrs.str("name"));
+        const std::string& name = attrs.elementName();
         if (name.empty()) src_->fail(line, "<" + std::string(n.name()) + "> without a name");
-        attrs.setName(name);
 
         // Types in the order they apply: tag, every role whose pattern the name matches, then the file's list.
         // Views of the registry's names and of the file's list, which both outlive this call.
         std::vector<std::string_view> types;
         types.reserve(8);
+        auto listed = [&](std::string_view t) {
+            return std::any_of(types.begin(), types.end(), [&](std::string_view u) { return sameText(u, t); });
+        };
         auto add = [&](std::string_view t) {
-            if (std::find(types.begin(), types.end(), t) == types.end()) types.push_back(t);
+            if (!listed(t)) types.push_back(t);
         };
         std::vector<const ElementDefaults*> roles;
         for (auto& [pattern, d] : reg_.roles)
@@ -722,17 +742,16 @@ private:
             attrs.addDefaults(*r);
         }
         attrs.addDefaults(tag->second);
-        const std::string* listed = attrs.find("c");
-        if (listed)
-            for (auto t : splitCommas(*listed))
+        if (const std::string* list = attrs.find("c"))
+            for (auto t : splitCommas(*list))
                 if (!t.empty()) add(t);
 
         static constexpr std::string_view kGeometry[] = {"x", "y", "w", "h", "anchor", "anchors", "pivot", "fill"};
         bool layout = false;
         for (const Element* p = parent; p && !layout; p = p->parent()) layout = uiComponent<Canvas>(*p) != nullptr;
-        layout = layout || std::find(types.begin(), types.end(), "Canvas") != types.end();
+        layout = layout || listed("Canvas");
         for (std::string_view g : kGeometry) layout = layout || attrs.present(g);
-        if (layout && std::find(types.begin(), types.end(), "RectLayout") == types.end())
+        if (layout && !listed("RectLayout"))
             types.insert(types.begin(), "RectLayout");
 
         std::vector<const ComponentFactory*> factories;
@@ -836,8 +855,12 @@ bool SceneFile::nameMatches(std::string_view name, std::string_view pattern) {
     }
     if (pattern.empty()) return name.empty();
     if (pattern.front() == '*') {
+        pattern.remove_prefix(1);
+        // A plain character next can only match where the name has it.
+        const bool plain = !pattern.empty() && pattern.front() != '*' && pattern.front() != '#';
         for (size_t i = 0; i <= name.size(); ++i)
-            if (nameMatches(name.substr(i), pattern.substr(1))) return true;
+            if ((!plain || (i < name.size() && name[i] == pattern.front())) && nameMatches(name.substr(i), pattern))
+                return true;
         return false;
     }
     for (size_t i = 1; i <= name.size() && digit(name[i - 1]); ++i)  // '#'
