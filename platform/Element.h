@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,8 +117,14 @@ public:
     }
     template <class T>
     T* getComponent() const {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        // A final type is found by its exact type, without walking class hierarchies.
+        if constexpr (std::is_final_v<T>) {
+            for (auto& c : components_)
+                if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+        } else {
+            for (auto& c : components_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
         return nullptr;
     }
     template <class T>

@@ -32,7 +32,7 @@ enum class Orientation { Portrait = 0, Landscape = 1 };
 constexpr float kDesignShort = 640, kDesignLong = 1136;
 
 // Anchored layout: the element's rectangle in its parent's, as anchors, size and pivot give it.
-class RectLayout : public Component {
+class RectLayout final : public Component {
 public:
     static constexpr uint8_t kKind = 1;
     RectLayout() { addKind(kKind); }
@@ -102,20 +102,20 @@ struct Sprite {
     Vec2 pivot{0, 0};   // origin, lower-left by default
 };
 
-class Image : public Graphic {
+class Image final : public Graphic {
 public:
     std::optional<Sprite> sprite;
     const std::string& picture() const;  // empty when none
     std::shared_ptr<Component> clone() const override;
 };
 
-class Text : public Graphic {
+class Text final : public Graphic {
 public:
     std::string text;
     std::shared_ptr<Component> clone() const override;
 };
 
-class Button : public Component {
+class Button final : public Component {
 public:
     static constexpr uint8_t kKind = 8;
     Button() { addKind(kKind); }

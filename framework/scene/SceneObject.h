@@ -15,7 +15,7 @@ namespace com::zelkora::adv {
 
 // The element through which every screen is driven: found by object name, shown, hidden, made
 // tappable, and bound to exactly one tap handler.
-class SceneObject : public platform::Component {
+class SceneObject final : public platform::Component {
 public:
     using Listener = std::function<void()>;
 
