@@ -13,18 +13,6 @@
 
 namespace stagekit {
 
-namespace {
-
-bool shown(const std::string& name) {
-    auto* so = SceneObject::Find(name);
-    return so && so->get表示可();
-}
-void setShown(const std::string& name, bool b) {
-    if (auto* so = SceneObject::Find(name)) so->set表示可(b, false);
-}
-
-}  // namespace
-
 struct DialLock::State {
     DialLockRow row;
     platform::Handle<StageScript> room;
@@ -189,7 +177,7 @@ void DialLock::turn(int dial) const {
     com::zelkora::GameEnv::se再生("push");
     if (s_->row.switches) {
         const std::string picture = switchName(dial);
-        setShown(picture, !shown(picture));
+        StageScript::setShown(picture, !StageScript::isShown(picture));
         return;
     }
     const auto& faces = s_->row.faces;
@@ -198,7 +186,7 @@ void DialLock::turn(int dial) const {
         auto* face = SceneObject::Find(faceName(dial, faces[i]));
         if (!face || !face->get表示可()) continue;
         face->set表示可(false, false);
-        setShown(faceName(dial, faces[(i + 1) % faces.size()]), true);
+        StageScript::setShown(faceName(dial, faces[(i + 1) % faces.size()]), true);
         return;
     }
 }
@@ -218,8 +206,8 @@ platform::Sequence DialLock::confirmRun(std::shared_ptr<const State> s) {
     if (r->基礎) r->基礎->セリフ閉じる();
     // Dial 1 first; the first dial off its answer decides.
     for (int d = 1; d <= row.dials; ++d) {
-        const bool right = row.switches ? shown(s->naming().face(row.lock, d, 0)) == (row.answer[d - 1] == 1)
-                                        : shown(s->naming().face(row.lock, d, row.answer[d - 1]));
+        const bool right = row.switches ? StageScript::isShown(s->naming().face(row.lock, d, 0)) == (row.answer[d - 1] == 1)
+                                        : StageScript::isShown(s->naming().face(row.lock, d, row.answer[d - 1]));
         if (!right) {
             GameEnv::se再生("false");
             co_return;

@@ -23,10 +23,6 @@ constexpr double kBeforeClose = 1.3;
 constexpr double kBeforeReveal = 1.3;
 constexpr double kBeforeEnd = 0.5;
 
-bool shown(const std::string& name) {
-    auto* so = SceneObject::Find(name);
-    return so && so->get表示可();
-}
 
 // ---------------------------------------------------------------- the steps a row implies
 
@@ -282,10 +278,10 @@ bool SequenceLock::move(int button) const {
     int p = -1;
     if (button == 1) {
         for (int i = last; i >= 1 && p < 0; --i)
-            if (shown(at[i])) p = i;
+            if (StageScript::isShown(at[i])) p = i;
     } else if (button == 2) {
         for (int i = 0; i < last && p < 0; ++i)
-            if (shown(at[i])) p = i;
+            if (StageScript::isShown(at[i])) p = i;
     }
     if (p < 0 || s.refuses()) return false;
     const int slot = ++s.入力テキスト0;

@@ -188,7 +188,7 @@ void StageScript::setShown(const std::string& name, bool b) {
     if (SceneObject* so = SceneObject::Find(name)) so->set表示可(b, false);
 }
 
-bool StageScript::isShown(const std::string& name) const {
+bool StageScript::isShown(const std::string& name) {
     SceneObject* so = SceneObject::Find(name);
     return so && so->get表示可();
 }

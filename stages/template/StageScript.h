@@ -75,9 +75,9 @@ public:
     }
 
     // --- what handlers and blocks do, by object name; a name that is not found changes nothing
-    void setActive(const std::string& name, bool b);
-    void setShown(const std::string& name, bool b);  // the picture only: tappability stays
-    bool isShown(const std::string& name) const;     // false for a name that is not found
+    static void setActive(const std::string& name, bool b);
+    static void setShown(const std::string& name, bool b);  // the picture only: tappability stays
+    static bool isShown(const std::string& name);           // false for a name that is not found
     void showWall(const std::string& view);          // the view's one-name order list, then show
     void showCloseUp(const std::string& closeUp);    // stacked over whatever shows
     void replaceCloseUps(const std::string& closeUp);  // the stack emptied, then this one shown

@@ -173,14 +173,7 @@ protected:
     std::string wallNow() const { return base().Views->現在のview名; }
     std::string upNow() const { return base().UpViews->現在のview名; }
     std::string frontNow() const { return base().front->UIViews->現在のview名; }
-    bool on(const std::string& n) const {
-        auto* so = SceneObject::Find(n);
-        return so && so->getアクティブ();
-    }
-    bool shown(const std::string& n) const {
-        auto* so = SceneObject::Find(n);
-        return so && so->get表示可();
-    }
+    bool on(const std::string& n) const { return active(n); }
     bool held(const std::string& x) const {
         for (auto& c : base().itembox->boxCells)
             if (c && !c->空() && c->アイテム名 == "z_itm_" + x) return true;
