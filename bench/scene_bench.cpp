@@ -112,6 +112,7 @@ std::string roomFile(int count) {
 // Reading and building a scene file into a fresh scene, creation hooks included.
 void buildEach(benchmark::State& state, const std::string& xml, const std::string& label) {
     registerStageTypes();
+    size_t built = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto engine = std::make_unique<Engine>();
@@ -119,10 +120,13 @@ void buildEach(benchmark::State& state, const std::string& xml, const std::strin
         state.ResumeTiming();
         SceneFile::build(scene, xml, label);
         state.PauseTiming();
+        built = 0;
+        engine->forEachElement([&](Element&) { ++built; }, true);
         engine.reset();
         Log::clear();
         state.ResumeTiming();
     }
+    state.counters["elements"] = static_cast<double>(built);
 }
 
 void SceneBuild(benchmark::State& state) {

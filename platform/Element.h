@@ -117,14 +117,8 @@ public:
     }
     template <class T>
     T* getComponent() const {
-        // A final type is found by its exact type, without walking class hierarchies.
-        if constexpr (std::is_final_v<T>) {
-            for (auto& c : components_)
-                if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
-        } else {
-            for (auto& c : components_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        }
+        for (auto& c : components_)
+            if (auto* t = as<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -136,7 +130,7 @@ public:
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = as<T>(c.get())) out.push_back(t);
         return out;
     }
     // Itself and its descendants in hierarchy order; only those active in the hierarchy unless asked.
@@ -171,11 +165,17 @@ private:
     static std::shared_ptr<Element> make(std::string name, Scene* scene, Element* parent);
     void attach(std::shared_ptr<Component> c);
 
+    // A final type is found by its exact type, without walking class hierarchies.
+    template <class T>
+    static T* as(Component* c) {
+        if constexpr (std::is_final_v<T>) return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else return dynamic_cast<T*>(c);
+    }
     template <class T>
     void collect(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !active_) return;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = as<T>(c.get())) out.push_back(t);
         for (auto& ch : children_) ch->collect<T>(out, includeInactive);
     }
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <pugixml.hpp>
 #include <sstream>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/Files.h"
@@ -47,10 +48,26 @@ std::vector<std::string_view> splitCommas(std::string_view s) {
     }
 }
 
+// Most numbers in a scene are whole: read without the general float reader, to the same value.
+bool parseSmallWhole(std::string_view s, float& out) {
+    const bool minus = !s.empty() && s.front() == '-';
+    if (minus) s.remove_prefix(1);
+    if (s.empty() || s.size() > 9) return false;
+    int v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    out = minus ? -static_cast<float>(v) : static_cast<float>(v);
+    return true;
+}
+
 template <class T>
 bool parseWhole(std::string_view s, T& out) {
     s = trim(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if constexpr (std::is_same_v<T, float>)
+        if (parseSmallWhole(s, out)) return true;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return !s.empty() && ec == std::errc() && ptr == s.data() + s.size();
 }
@@ -233,7 +250,7 @@ struct Vars {
     std::vector<std::pair<std::string, long long>> list;  // inner loops last, so they shadow
     const long long* find(std::string_view n) const {
         for (auto it = list.rbegin(); it != list.rend(); ++it)
-            if (it->first == n) return &it->second;
+            if (it->first.size() == n.size() && std::memcmp(it->first.data(), n.data(), n.size()) == 0) return &it->second;
         return nullptr;
     }
 };
@@ -242,17 +259,33 @@ struct ExprError {
     std::string why;
 };
 
-class Expr {
+// An expression read once into steps and run for every round of its loop or family. The steps
+// keep the order in which reading and working out used to interleave, so a file's first fault is
+// still the one reported: a fault found while reading becomes a step of its own at that point.
+struct Op {
+    enum Kind : unsigned char { Push, Load, Neg, Add, Sub, Mul, Div, Mod, Eq, Ne, Le, Ge, Lt, Gt, Fail };
+    explicit Op(Kind k, long long v = 0, std::string_view n = {}, std::string w = {})
+        : kind(k), value(v), name(n), why(std::move(w)) {}
+    Kind kind;
+    long long value;        // Push
+    std::string_view name;  // Load: a view of the document's text
+    std::string why;        // Fail
+};
+
+class ExprReader {
 public:
     // Each '(' and sign recurses; a hostile file must not reach the end of the stack.
     static constexpr int kMaxDepth = 100;
 
-    Expr(std::string_view s, const Vars& vars) : s_(s), vars_(vars) {}
-    long long eval() {
-        long long v = comparison();
-        skip();
-        if (i_ != s_.size()) throw ExprError{"unexpected '" + std::string(s_.substr(i_)) + "'"};
-        return v;
+    ExprReader(std::string_view s, std::vector<Op>& out) : s_(s), out_(out) {}
+    void read() {
+        try {
+            comparison();
+            skip();
+            if (i_ != s_.size()) throw ExprError{"unexpected '" + std::string(s_.substr(i_)) + "'"};
+        } catch (const ExprError& e) {
+            out_.emplace_back(Op::Fail, 0, std::string_view{}, e.why);
+        }
     }
 
 private:
@@ -270,45 +303,46 @@ private:
         i_ += op.size();
         return true;
     }
-    long long comparison() {
-        long long l = additive();
+    void emit(Op::Kind k) { out_.emplace_back(k); }
+    void comparison() {
+        additive();
         for (;;) {
-            if (const char c = peek(); c != '=' && c != '!' && c != '<' && c != '>') return l;
-            if (eat("==")) l = l == additive();
-            else if (eat("!=")) l = l != additive();
-            else if (eat("<=")) l = l <= additive();
-            else if (eat(">=")) l = l >= additive();
-            else if (eat("<")) l = l < additive();
-            else if (eat(">")) l = l > additive();
-            else return l;
+            if (const char c = peek(); c != '=' && c != '!' && c != '<' && c != '>') return;
+            Op::Kind k;
+            if (eat("==")) k = Op::Eq;
+            else if (eat("!=")) k = Op::Ne;
+            else if (eat("<=")) k = Op::Le;
+            else if (eat(">=")) k = Op::Ge;
+            else if (eat("<")) k = Op::Lt;
+            else if (eat(">")) k = Op::Gt;
+            else return;
+            additive();
+            emit(k);
         }
     }
-    long long additive() {
-        long long l = term();
+    void additive() {
+        term();
         for (;;) {
-            if (const char c = peek(); c != '+' && c != '-') return l;
-            bool overflow;
-            if (eat("+")) overflow = __builtin_add_overflow(l, term(), &l);
-            else if (eat("-")) overflow = __builtin_sub_overflow(l, term(), &l);
-            else return l;
-            if (overflow) throw ExprError{"number too large"};
+            if (const char c = peek(); c != '+' && c != '-') return;
+            Op::Kind k;
+            if (eat("+")) k = Op::Add;
+            else if (eat("-")) k = Op::Sub;
+            else return;
+            term();
+            emit(k);
         }
     }
-    long long term() {
-        long long l = unary();
+    void term() {
+        unary();
         for (;;) {
-            if (const char c = peek(); c != '*' && c != '/' && c != '%') return l;
-            if (eat("*")) {
-                if (__builtin_mul_overflow(l, unary(), &l)) throw ExprError{"number too large"};
-            } else if (eat("/") || eat("%")) {
-                const bool div = s_[i_ - 1] == '/';
-                const long long r = unary();
-                if (r == 0) throw ExprError{"division by zero"};
-                if (l == LLONG_MIN && r == -1) throw ExprError{"number too large"};
-                l = div ? l / r : l % r;
-            } else {
-                return l;
-            }
+            if (const char c = peek(); c != '*' && c != '/' && c != '%') return;
+            Op::Kind k;
+            if (eat("*")) k = Op::Mul;
+            else if (eat("/")) k = Op::Div;
+            else if (eat("%")) k = Op::Mod;
+            else return;
+            unary();
+            emit(k);
         }
     }
     struct Deeper {
@@ -318,24 +352,25 @@ private:
         ~Deeper() { --depth_; }
         int& depth_;
     };
-    long long unary() {
+    void unary() {
         const Deeper d(depth_);
         const char c = peek();
         if (c == '-' || c == '+') ++i_;
-        if (c == '-') return -checkedNeg(unary());
-        if (c == '+') return unary();
-        return primary();
+        if (c == '-') {
+            unary();
+            emit(Op::Neg);
+        } else if (c == '+') {
+            unary();
+        } else {
+            primary();
+        }
     }
-    static long long checkedNeg(long long v) {
-        if (v == LLONG_MIN) throw ExprError{"number too large"};
-        return v;
-    }
-    long long primary() {
+    void primary() {
         if (peek() == '(') {
             ++i_;
-            long long v = comparison();
+            comparison();
             if (!eat(")")) throw ExprError{"missing ')'"};
-            return v;
+            return;
         }
         const size_t start = i_;
         if (i_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_]))) {
@@ -343,21 +378,73 @@ private:
             long long v = 0;
             auto [p, ec] = std::from_chars(s_.data() + start, s_.data() + i_, v);
             if (ec != std::errc()) throw ExprError{"number too large"};
-            return v;
+            out_.emplace_back(Op::Push, v);
+            return;
         }
         while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_')) ++i_;
         if (i_ == start) throw ExprError{i_ < s_.size() ? "unexpected '" + std::string(s_.substr(i_)) + "'" : "missing value"};
-        const std::string_view name = s_.substr(start, i_ - start);
-        const long long* v = vars_.find(name);
-        if (!v) throw ExprError{"unknown variable '" + std::string(name) + "'"};
-        return *v;
+        out_.emplace_back(Op::Load, 0, s_.substr(start, i_ - start));
     }
 
     std::string_view s_;
-    const Vars& vars_;
+    std::vector<Op>& out_;
     size_t i_ = 0;
     int depth_ = 0;
 };
+
+// Runs the steps over the variables; `stack` is kept between calls so a build allocates it once.
+long long run(const std::vector<Op>& ops, const Vars& vars, std::vector<long long>& stack) {
+    stack.clear();
+    auto pop = [&] {
+        const long long v = stack.back();
+        stack.pop_back();
+        return v;
+    };
+    for (const Op& op : ops) {
+        switch (op.kind) {
+            case Op::Push: stack.push_back(op.value); continue;
+            case Op::Load: {
+                const long long* v = vars.find(op.name);
+                if (!v) throw ExprError{"unknown variable '" + std::string(op.name) + "'"};
+                stack.push_back(*v);
+                continue;
+            }
+            case Op::Neg:
+                if (stack.back() == LLONG_MIN) throw ExprError{"number too large"};
+                stack.back() = -stack.back();
+                continue;
+            case Op::Fail: throw ExprError{op.why};
+            default: break;
+        }
+        const long long r = pop();
+        long long& l = stack.back();
+        switch (op.kind) {
+            case Op::Add:
+                if (__builtin_add_overflow(l, r, &l)) throw ExprError{"number too large"};
+                break;
+            case Op::Sub:
+                if (__builtin_sub_overflow(l, r, &l)) throw ExprError{"number too large"};
+                break;
+            case Op::Mul:
+                if (__builtin_mul_overflow(l, r, &l)) throw ExprError{"number too large"};
+                break;
+            case Op::Div:
+            case Op::Mod:
+                if (r == 0) throw ExprError{"division by zero"};
+                if (l == LLONG_MIN && r == -1) throw ExprError{"number too large"};
+                l = op.kind == Op::Div ? l / r : l % r;
+                break;
+            case Op::Eq: l = l == r; break;
+            case Op::Ne: l = l != r; break;
+            case Op::Le: l = l <= r; break;
+            case Op::Ge: l = l >= r; break;
+            case Op::Lt: l = l < r; break;
+            case Op::Gt: l = l > r; break;
+            default: break;
+        }
+    }
+    return stack.back();
+}
 
 // ---------------------------------------------------------------- building
 
@@ -367,8 +454,8 @@ struct Source {
 
     Source(const std::string& l, std::string_view text) : label(l) {
         lineStarts.push_back(0);
-        for (size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '\n') lineStarts.push_back(i + 1);
+        for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));)
+            lineStarts.push_back(static_cast<size_t>(++p - text.data()));
     }
     int lineAt(ptrdiff_t offset) const {
         if (offset < 0) return 0;
@@ -379,70 +466,135 @@ struct Source {
     [[noreturn]] void fail(int line, const std::string& message) const { throw SceneFileError(label, line, message); }
 };
 
-// The value as a format after the expression asks: "0" and a width pads with zeros, a closing
-// "x" or "X" writes hex. Empty when the format is not one of those.
-std::optional<std::string> formatValue(long long v, std::string_view fmt) {
-    const bool hex = !fmt.empty() && (fmt.back() == 'x' || fmt.back() == 'X');
-    const bool upper = hex && fmt.back() == 'X';
-    if (hex) fmt.remove_suffix(1);
+// A node's line, looked up only when a message needs it: most nodes never fail.
+struct LineOf {
+    const Source* src;
+    pugi::xml_node node;
+    operator int() const { return src->lineOf(node); }
+};
+
+// The format after an expression's colon: "0" and a width pads with zeros, a closing "x" or "X"
+// writes hex. None when the format is not one of those.
+struct Format {
+    bool hex = false, upper = false;
     int width = 0;
+};
+
+std::optional<Format> readFormat(std::string_view fmt) {
+    Format f;
+    f.hex = !fmt.empty() && (fmt.back() == 'x' || fmt.back() == 'X');
+    f.upper = f.hex && fmt.back() == 'X';
+    if (f.hex) fmt.remove_suffix(1);
     if (!fmt.empty()) {
         const std::string_view w = fmt.substr(1);
         const bool digits = !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (fmt.front() != '0' || !digits || !parseWhole(w, width) || width < 1 || width > 20) return std::nullopt;
-    } else if (!hex) {
+        if (fmt.front() != '0' || !digits || !parseWhole(w, f.width) || f.width < 1 || f.width > 20) return std::nullopt;
+    } else if (!f.hex) {
         return std::nullopt;
     }
-    if (hex && v < 0) return std::nullopt;
-    std::string out;
-    if (hex) {
-        char buf[32];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<unsigned long long>(v), 16);
-        out.assign(buf, end);
-        if (upper)
-            for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    } else {
-        // The magnitude, the smallest number's too.
-        out = std::to_string(v < 0 ? -(v + 1) + 1ULL : static_cast<unsigned long long>(v));
-    }
-    if (static_cast<int>(out.size()) < width) out.insert(0, width - out.size(), '0');
-    return (v < 0 ? "-" : "") + out;
+    return f;
 }
 
-// "{expr}" and "{expr:format}" parts replaced by their values; the rest copied as is.
-std::string substitute(std::string_view value, const Vars& vars, const Source& src, int line) {
-    if (value.find('{') == std::string_view::npos) return std::string(value);  // most values
-    std::string out;
-    for (size_t i = 0; i < value.size();) {
-        if (value[i] != '{') {
-            const size_t open = std::min(value.find('{', i), value.size());
-            out.append(value, i, open - i);
-            i = open;
-            continue;
-        }
-        const size_t close = value.find('}', i);
-        if (close == std::string_view::npos) src.fail(line, "unclosed '{' in '" + std::string(value) + "'");
-        const std::string_view inner = value.substr(i + 1, close - i - 1);
-        const size_t colon = inner.find(':');
-        const std::string_view expr = inner.substr(0, colon);
-        long long v = 0;
-        try {
-            v = Expr(expr, vars).eval();
-        } catch (const ExprError& e) {
-            src.fail(line, "bad expression '{" + std::string(inner) + "}': " + e.why);
-        }
-        if (colon == std::string_view::npos) {
-            out += std::to_string(v);
-        } else if (auto f = formatValue(v, inner.substr(colon + 1))) {
-            out += *f;
-        } else {
-            src.fail(line, "bad format in '{" + std::string(inner) + "}' for the value " + std::to_string(v) +
-                               " (:02 pads to two digits, :X or :02X writes a number of 0 or more in hex)");
-        }
-        i = close + 1;
+// Appends the value as the format asks; false when it cannot (hex takes 0 or more).
+bool writeValue(std::string& out, long long v, const Format& f) {
+    if (f.hex && v < 0) return false;
+    char buf[32];
+    char* end;
+    if (f.hex) {
+        end = std::to_chars(buf, buf + sizeof buf, static_cast<unsigned long long>(v), 16).ptr;
+        if (f.upper)
+            for (char* c = buf; c != end; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    } else {
+        // The magnitude, the smallest number's too.
+        end = std::to_chars(buf, buf + sizeof buf, v < 0 ? -(v + 1) + 1ULL : static_cast<unsigned long long>(v)).ptr;
     }
-    return out;
+    const int digits = static_cast<int>(end - buf);
+    if (v < 0) out += '-';
+    if (digits < f.width) out.append(static_cast<size_t>(f.width - digits), '0');
+    out.append(buf, end);
+    return true;
 }
+
+// "{expr}" and "{expr:format}" parts replaced by their values; the rest copied as is. A value is
+// read once per build and worked out again for every round of the loops and families around it.
+class Substitution {
+public:
+    std::string operator()(std::string_view value, const Vars& vars, const Source& src, LineOf line) {
+        if (value.find('{') == std::string_view::npos) return std::string(value);  // most values
+        auto it = templates_.find(value.data());
+        if (it == templates_.end() || it->second.size != value.size())
+            it = templates_.insert_or_assign(value.data(), Template{value.size(), read(value)}).first;
+        std::string out;
+        if (value.size() > out.capacity()) out.reserve(value.size() + 8);
+        for (const Part& part : it->second.parts) {
+            switch (part.kind) {
+                case Part::Literal: out += part.text; continue;
+                case Part::Unclosed: src.fail(line, "unclosed '{' in '" + std::string(value) + "'");
+                case Part::Expression: break;
+            }
+            long long v = 0;
+            try {
+                v = run(part.ops, vars, stack_);
+            } catch (const ExprError& e) {
+                src.fail(line, "bad expression '{" + std::string(part.text) + "}': " + e.why);
+            }
+            if (!part.formatted) {
+                char buf[24];
+                out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+            } else if (!part.format || !writeValue(out, v, *part.format)) {
+                src.fail(line, "bad format in '{" + std::string(part.text) + "}' for the value " + std::to_string(v) +
+                                   " (:02 pads to two digits, :X or :02X writes a number of 0 or more in hex)");
+            }
+        }
+        return out;
+    }
+
+private:
+    struct Part {
+        enum Kind : unsigned char { Literal, Expression, Unclosed };
+        explicit Part(Kind k, std::string_view t = {}) : kind(k), text(t) {}
+        Kind kind;
+        std::string_view text;  // the literal run, or what stands between the braces
+        std::vector<Op> ops;
+        bool formatted = false;  // a colon was given
+        std::optional<Format> format;
+    };
+
+    // A fault in the value's shape is kept as a part where it stands: the parts before it still
+    // run first, as they did when values were read every time.
+    static std::vector<Part> read(std::string_view value) {
+        std::vector<Part> parts;
+        for (size_t i = 0; i < value.size();) {
+            if (value[i] != '{') {
+                const size_t open = std::min(value.find('{', i), value.size());
+                parts.emplace_back(Part::Literal, value.substr(i, open - i));
+                i = open;
+                continue;
+            }
+            const size_t close = value.find('}', i);
+            if (close == std::string_view::npos) {
+                parts.emplace_back(Part::Unclosed);
+                break;
+            }
+            Part p(Part::Expression, value.substr(i + 1, close - i - 1));
+            const size_t colon = p.text.find(':');
+            ExprReader(p.text.substr(0, colon), p.ops).read();
+            p.formatted = colon != std::string_view::npos;
+            if (p.formatted) p.format = readFormat(p.text.substr(colon + 1));
+            parts.push_back(std::move(p));
+            i = close + 1;
+        }
+        return parts;
+    }
+
+    struct Template {
+        size_t size;
+        std::vector<Part> parts;
+    };
+    // Keyed by where the value stands in its parsed document; the documents outlive the build.
+    std::unordered_map<const char*, Template> templates_;
+    std::vector<long long> stack_;
+};
 
 bool isIdentifier(std::string_view s) {
     return !s.empty() && !std::isdigit(static_cast<unsigned char>(s[0])) &&
@@ -463,13 +615,21 @@ public:
         bool used = false;
     };
 
-    ElementAttrs(const Source& src, int line) : src_(src), line_(line) {}
+    // Ready for the next element; what the last one held is dropped, its room kept.
+    void reset(const Source& src, LineOf line) {
+        src_ = &src;
+        line_ = line;
+        own_.clear();
+        defaults_.clear();
+        keys_ = 0;
+    }
 
     std::optional<std::string> get(std::string_view key) override {
         const std::string* v = find(key);
         return v ? std::optional<std::string>(*v) : std::nullopt;
     }
     const std::string* find(std::string_view key) override {
+        if (!mayHave(key)) return nullptr;
         for (auto& a : own_)
             if (sameText(a.key, key)) {
                 a.used = true;
@@ -481,19 +641,24 @@ public:
         return nullptr;
     }
     const std::string& elementName() const override { return name_; }
-    [[noreturn]] void fail(const std::string& message) const override { src_.fail(line_, message); }
+    [[noreturn]] void fail(const std::string& message) const override { src_->fail(line_, message); }
 
     void addOwn(std::string_view key, std::string value) {
-        for (auto& a : own_)
-            if (a.key == key) fail("attribute '" + std::string(key) + "' given twice");
+        if (mayHave(key))
+            for (auto& a : own_)
+                if (a.key == key) fail("attribute '" + std::string(key) + "' given twice");
         own_.push_back({key, std::move(value)});
+        keys_ |= bit(key);
     }
-    void reserve(size_t n) { own_.reserve(n); }
     // Searched in this order after the element's own attributes.
-    void addDefaults(const ElementDefaults& d) { defaults_.push_back(&d); }
+    void addDefaults(const ElementDefaults& d) {
+        defaults_.push_back(&d);
+        for (auto& kv : d.attributes) keys_ |= bit(kv.first);
+    }
     void setName(std::string n) { name_ = std::move(n); }
     // Present in the file or the defaults, without counting as read.
     bool present(std::string_view key) const {
+        if (!mayHave(key)) return false;
         for (auto& a : own_)
             if (sameText(a.key, key)) return true;
         for (auto* d : defaults_)
@@ -507,11 +672,19 @@ public:
     }
 
 private:
-    const Source& src_;
-    int line_;
+    // A components asks for many keys an element does not have; one bit per first character and
+    // length answers most of those at once.
+    static uint64_t bit(std::string_view key) {
+        return uint64_t{1} << ((static_cast<unsigned char>(key.empty() ? 0 : key.front()) + key.size() * 7) & 63);
+    }
+    bool mayHave(std::string_view key) const { return (keys_ & bit(key)) != 0; }
+
+    const Source* src_ = nullptr;
+    LineOf line_{};
     std::string name_;
     std::vector<Own> own_;
     std::vector<const ElementDefaults*> defaults_;
+    uint64_t keys_ = 0;
 };
 
 pugi::xml_node parse(pugi::xml_document& doc, std::string_view xml, const Source& src, const char* rootTag);
@@ -554,12 +727,12 @@ public:
 
 private:
     void loop(const pugi::xml_node& n, Element* parent) {
-        const int line = src_->lineOf(n);
+        const LineOf line{src_, n};
         std::string var;
         std::optional<long long> from, to;
         for (pugi::xml_attribute a : n.attributes()) {
             const std::string key = a.name();
-            const std::string value = substitute(a.value(), vars_, *src_, line);
+            const std::string value = substitute_(a.value(), vars_, *src_, line);
             if (key == "var") {
                 var = value;
             } else if (key == "from" || key == "to") {
@@ -592,7 +765,7 @@ private:
     };
 
     void define(const pugi::xml_node& n, Element* parent) {
-        const int line = src_->lineOf(n);
+        const LineOf line{src_, n};
         if (parent || !vars_.list.empty() || !expanding_.empty())
             src_->fail(line, "<family> stands only directly in <scene>");
         Family f{n, src_, {}};
@@ -620,7 +793,7 @@ private:
 
     // The family's content where its tag stands; its attributes are the only variables there.
     void use(const pugi::xml_node& n, const Family& f, Element* parent) {
-        const int line = src_->lineOf(n);
+        const LineOf line{src_, n};
         const std::string tag = n.name();
         Vars params;
         params.list.reserve(f.params.size());
@@ -628,7 +801,7 @@ private:
             const std::string key = a.name();
             auto p = std::find_if(f.params.begin(), f.params.end(), [&](auto& kv) { return kv.first == key; });
             if (p == f.params.end()) src_->fail(line, "unknown attribute '" + key + "' on <" + tag + ">");
-            const std::string value = substitute(a.value(), vars_, *src_, line);
+            const std::string value = substitute_(a.value(), vars_, *src_, line);
             int v = 0;
             if (!parseWhole(value, v)) src_->fail(line, "bad integer '" + value + "' for '" + key + "' of <" + tag + ">");
             params.list.emplace_back(key, v);
@@ -666,7 +839,7 @@ private:
     // <families file="quiz/families"/>: the families of another file under the scenes folder
     // (assets/scenes/quiz/families.xml, whose root is <families>), defined here as if written here.
     void include(const pugi::xml_node& n, Element* parent) {
-        const int line = src_->lineOf(n);
+        const LineOf line{src_, n};
         if (parent || !vars_.list.empty() || !expanding_.empty())
             src_->fail(line, "<families> stands only directly in <scene>");
         std::string path;
@@ -706,7 +879,7 @@ private:
     };
 
     void element(const pugi::xml_node& n, Element* parent) {
-        const int line = src_->lineOf(n);
+        const LineOf line{src_, n};
         if (elementDepth_ == kMaxElementDepth)
             src_->fail(line, "elements nested more than " + std::to_string(kMaxElementDepth) + " deep");
         if (++elements_ > kMaxElements) src_->fail(line, "the file makes more than " + std::to_string(kMaxElements) + " elements");
@@ -714,26 +887,26 @@ private:
         auto tag = reg_.tags.find(std::string_view(n.name()));
         if (tag == reg_.tags.end()) src_->fail(line, "unknown tag '" + std::string(n.name()) + "'");
 
-        ElementAttrs attrs(*src_, line);
-        size_t given = 0;
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) ++given;
-        attrs.reserve(given);
-        for (pugi::xml_attribute a : n.attributes()) attrs.addOwn(a.name(), substitute(a.value(), vars_, *src_, line));
+        Scratch& scratch = scratchAt(elementDepth_);
+        ElementAttrs& attrs = scratch.attrs;
+        attrs.reset(*src_, line);
+        for (pugi::xml_attribute a : n.attributes()) attrs.addOwn(a.name(), substitute_(a.value(), vars_, *src_, line));
         attrs.setName(attrs.str("name"));
         const std::string& name = attrs.elementName();
         if (name.empty()) src_->fail(line, "<" + std::string(n.name()) + "> without a name");
 
         // Types in the order they apply: tag, every role whose pattern the name matches, then the file's list.
         // Views of the registry's names and of the file's list, which both outlive this call.
-        std::vector<std::string_view> types;
-        types.reserve(8);
+        std::vector<std::string_view>& types = scratch.types;
+        types.clear();
         auto listed = [&](std::string_view t) {
             return std::any_of(types.begin(), types.end(), [&](std::string_view u) { return sameText(u, t); });
         };
         auto add = [&](std::string_view t) {
             if (!listed(t)) types.push_back(t);
         };
-        std::vector<const ElementDefaults*> roles;
+        std::vector<const ElementDefaults*>& roles = scratch.roles;
+        roles.clear();
         for (auto& [pattern, d] : reg_.roles)
             if (SceneFile::nameMatches(name, pattern)) roles.push_back(&d);
         for (auto& t : tag->second.components) add(t);
@@ -754,8 +927,8 @@ private:
         if (layout && !listed("RectLayout"))
             types.insert(types.begin(), "RectLayout");
 
-        std::vector<const ComponentFactory*> factories;
-        factories.reserve(types.size());
+        std::vector<const ComponentFactory*>& factories = scratch.factories;
+        factories.clear();
         for (auto& t : types) {
             auto f = reg_.components.find(t);
             if (f == reg_.components.end()) src_->fail(line, "unknown component '" + std::string(t) + "' on " + name);
@@ -789,10 +962,25 @@ private:
         children(n, &e);
     }
 
+    // What reading one element needs, kept per depth: a build allocates it once per level, and an
+    // element's children reuse none of what it still holds.
+    struct Scratch {
+        ElementAttrs attrs;
+        std::vector<std::string_view> types;
+        std::vector<const ElementDefaults*> roles;
+        std::vector<const ComponentFactory*> factories;
+    };
+    Scratch& scratchAt(int depth) {
+        while (scratch_.size() <= static_cast<size_t>(depth)) scratch_.push_back(std::make_unique<Scratch>());
+        return *scratch_[static_cast<size_t>(depth)];
+    }
+
     Scene& scene_;
     const Source* src_;  // the file being read: the scene's, or a families file while its family is built
     Registry& reg_;
     Vars vars_;
+    Substitution substitute_;
+    std::vector<std::unique_ptr<Scratch>> scratch_;
     std::vector<std::unique_ptr<Included>> included_;  // kept while their families may be used
     std::map<std::string, Family, std::less<>> families_;
     std::vector<std::string> expanding_;  // the families being built, outermost first

@@ -14,7 +14,7 @@ namespace {
 
 // A scene object's own flags as the scene starts. Drawn and hit-test switches alone would not do:
 // showing an object whose flag is already true changes nothing.
-class 初期状態 : public platform::Component {
+class 初期状態 final : public platform::Component {
 public:
     bool 表示可 = true;
     bool タップ可 = true;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <filesystem>
 #include <functional>
@@ -161,6 +162,22 @@ TEST_F(SceneFileTest, ExpressionsFollowIntegerArithmeticAndPrecedence) {
     build(xml + "</for></scene>");
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(find(("t" + std::to_string(i)).c_str()).getComponent<Text>()->text, cases[i].second) << cases[i].first;
+}
+
+TEST_F(SceneFileTest, NumbersReadAsWritten) {
+    const std::pair<const char*, float> cases[] = {
+        {"7", 7},           {"+7", 7},        {" 12 ", 12},     {"-3", -3},        {"0.5", 0.5f},
+        {"-2.25", -2.25f},  {"1e3", 1000},    {"123456789", 123456789.0f},    {"1234567890", 1234567890.0f},
+        {"16777217", 16777217.0f},  // past a float's whole numbers: rounded as the general reader rounds
+    };
+    std::string xml = "<scene><canvas name=\"C\">";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        xml += "<e name=\"n" + std::to_string(i) + "\" x=\"" + cases[i].first + "\"/>";
+    build(xml + "<e name=\"minus0\" x=\"-0\"/></canvas></scene>");
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(find(("n" + std::to_string(i)).c_str()).getComponent<RectLayout>()->anchoredPosition.x, cases[i].second)
+            << cases[i].first;
+    EXPECT_TRUE(std::signbit(find("minus0").getComponent<RectLayout>()->anchoredPosition.x));
 }
 
 TEST_F(SceneFileTest, RolesAndTagDefaultsGiveWayToTheFile) {
@@ -349,8 +366,16 @@ TEST_F(SceneFileTest, MalformedFilesNameTheLineAndLeaveTheSceneAsItWas) {
         {"<e name=\"a_{j}\"/>", 3, "unknown variable 'j'"},
         {"<e name=\"a_{1/0}\"/>", 3, "division by zero"},
         {"<e name=\"a_{1\"/>", 3, "unclosed '{'"},
+        // A value is read once and worked out every round: a fault of a late round still stops the file.
+        {"<for var=\"i\" from=\"0\" to=\"3\"><e name=\"a_{6/(2-i)}\"/></for>", 3, "division by zero"},
+        // The first fault in reading order is the one told.
+        {"<e name=\"a_{j}_{1\"/>", 3, "unknown variable 'j'"},
+        {"<e name=\"a_{1/0+}\"/>", 3, "division by zero"},
+        {"<e name=\"a_{1+}_{j}\"/>", 3, "missing value"},
         {"<e name=\"a\" w=\"5\"/>", 3, "'w' without 'h' on a"},
         {"<e name=\"a\" x=\"1O\"/>", 3, "bad number '1O' for 'x' on a"},
+        {"<e name=\"a\" x=\"--1\"/>", 3, "bad number '--1' for 'x' on a"},
+        {"<e name=\"a\" x=\"-\"/>", 3, "bad number '-' for 'x' on a"},
         {"<e name=\"a\"><e name=\"b\" survive=\"1\"/></e>", 3, "'survive' on b"},
         {"<img name=\"a\" img=\"Images/none\"/>", 3, "no picture 'Images/none'"},
         {"<for var=\"i\" from=\"0\"><e name=\"a\"/></for>", 3, "needs 'from' and 'to'"},
