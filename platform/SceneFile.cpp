@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -247,7 +248,9 @@ Registry& registry() {
 // ---------------------------------------------------------------- expressions
 
 struct Vars {
-    std::vector<std::pair<std::string, long long>> list;  // inner loops last, so they shadow
+    // Names are views of the loop's or the family's own, which outlive their rounds; inner loops
+    // last, so they shadow.
+    std::vector<std::pair<std::string_view, long long>> list;
     const long long* find(std::string_view n) const {
         for (auto it = list.rbegin(); it != list.rend(); ++it)
             if (it->first.size() == n.size() && std::memcmp(it->first.data(), n.data(), n.size()) == 0) return &it->second;
@@ -795,23 +798,23 @@ private:
     void use(const pugi::xml_node& n, const Family& f, Element* parent) {
         const LineOf line{src_, n};
         const std::string tag = n.name();
-        Vars params;
-        params.list.reserve(f.params.size());
+        Vars& params = paramsAt(loopDepth_);
+        params.list.clear();
         for (pugi::xml_attribute a : n.attributes()) {
-            const std::string key = a.name();
+            const std::string_view key = a.name();
             auto p = std::find_if(f.params.begin(), f.params.end(), [&](auto& kv) { return kv.first == key; });
-            if (p == f.params.end()) src_->fail(line, "unknown attribute '" + key + "' on <" + tag + ">");
+            if (p == f.params.end()) src_->fail(line, "unknown attribute '" + std::string(key) + "' on <" + tag + ">");
             const std::string value = substitute_(a.value(), vars_, *src_, line);
             int v = 0;
-            if (!parseWhole(value, v)) src_->fail(line, "bad integer '" + value + "' for '" + key + "' of <" + tag + ">");
-            params.list.emplace_back(key, v);
+            if (!parseWhole(value, v)) src_->fail(line, "bad integer '" + value + "' for '" + p->first + "' of <" + tag + ">");
+            params.list.emplace_back(p->first, v);
         }
         for (auto& [key, def] : f.params)
             if (!params.find(key)) {
                 if (!def) src_->fail(line, "<" + tag + "> needs '" + key + "'");
                 params.list.emplace_back(key, *def);
             }
-        if (std::find(expanding_.begin(), expanding_.end(), tag) != expanding_.end())
+        if (std::find(expanding_.begin(), expanding_.end(), &f) != expanding_.end())
             src_->fail(line, "<" + tag + "> uses itself");
         // A family nests and repeats like a loop: it counts against the same bounds.
         if (loopDepth_ == kMaxLoopDepth)
@@ -821,7 +824,7 @@ private:
         const Level level(loopDepth_);
 
         std::swap(vars_, params);
-        expanding_.push_back(tag);
+        expanding_.push_back(&f);
         const Source* user = src_;
         src_ = f.src;
         try {
@@ -970,6 +973,10 @@ private:
         std::vector<const ElementDefaults*> roles;
         std::vector<const ComponentFactory*> factories;
     };
+    Vars& paramsAt(int depth) {
+        while (params_.size() <= static_cast<size_t>(depth)) params_.emplace_back();
+        return params_[static_cast<size_t>(depth)];
+    }
     Scratch& scratchAt(int depth) {
         while (scratch_.size() <= static_cast<size_t>(depth)) scratch_.push_back(std::make_unique<Scratch>());
         return *scratch_[static_cast<size_t>(depth)];
@@ -982,8 +989,9 @@ private:
     Substitution substitute_;
     std::vector<std::unique_ptr<Scratch>> scratch_;
     std::vector<std::unique_ptr<Included>> included_;  // kept while their families may be used
-    std::map<std::string, Family, std::less<>> families_;
-    std::vector<std::string> expanding_;  // the families being built, outermost first
+    std::unordered_map<std::string, Family, TextHash, std::equal_to<>> families_;  // nodes stay put
+    std::vector<const Family*> expanding_;  // the families being built, outermost first
+    std::deque<Vars> params_;  // a family use's variables, per loop depth; references stay valid as it grows
     int elementDepth_ = 0;
     int loopDepth_ = 0;
     long long elements_ = 0;

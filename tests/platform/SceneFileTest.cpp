@@ -457,53 +457,67 @@ TEST(SceneFileRegistration, AGroupRegistersOnceEvenWhenItCallsItselfBack) {
 
 // Files a careless tool or a hostile hand could write: each stops with the file and line instead
 // of running off the stack or building for ever.
-TEST_F(SceneFileTest, DepthsAndCountsAreBounded) {
-    auto repeat = [](const std::string& s, int n) {
-        std::string out;
-        for (int i = 0; i < n; ++i) out += s;
-        return out;
-    };
-    // Families on line 2, each using the one before: a chain 40 deep, and a doubling 26 times over.
-    auto families = [](int count, int usesEach) {
-        std::string out = "<family tag=\"f0\"/>";
-        for (int k = 1; k < count; ++k) {
-            out += "<family tag=\"f" + std::to_string(k) + "\">";
-            for (int u = 0; u < usesEach; ++u) out += "<f" + std::to_string(k - 1) + "/>";
-            out += "</family>";
-        }
-        return out + "\n<f" + std::to_string(count - 1) + "/>";
-    };
-    const std::string loop99999 = "<for var=\"i\" from=\"0\" to=\"99998\">\n<for var=\"j\" from=\"0\" to=\"99998\">\n";
-    struct Case {
-        std::string body;  // follows the line "<scene>"
-        int line;
-        const char* fragment;
-    };
-    const Case cases[] = {
-        {repeat("<e name=\"a\">\n", 7000) + repeat("</e>", 7000), 258, "elements nested more than 256 deep"},
-        {"<e name=\"a_{" + repeat("(", 33000) + "1" + repeat(")", 33000) + "}\"/>", 2, "nested more than 100 deep"},
-        {"<e name=\"a_{" + repeat("-", 33000) + "1}\"/>", 2, "nested more than 100 deep"},
-        {repeat("<for var=\"i\" from=\"0\" to=\"0\">\n", 30000) + "<e name=\"a\"/>" + repeat("</for>", 30000), 34,
-         "<for> nested more than 32 deep"},
-        {loop99999 + "<e name=\"a_{i}_{j}\"/>\n</for></for>", 4, "makes more than 100000 elements"},
-        {loop99999 + "</for></for>", 2, "run more than 1000000 rounds"},
-        {families(40, 1), 2, "nested more than 32 deep among loops and families"},
-        {families(27, 2), 2, "run more than 1000000 rounds"},
-    };
-    scene.createRoot("Keep");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.body.substr(0, 60));
-        try {
-            build("<scene>\n" + c.body + "\n</scene>");
-            ADD_FAILURE() << "built";
-        } catch (const SceneFileError& e) {
-            EXPECT_EQ(e.file(), "t.xml");
-            EXPECT_EQ(e.line(), c.line) << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
-        }
-        EXPECT_EQ(names(scene.roots()), (std::vector<std::string>{"Keep"}));
+// Each bound is its own case, so the slow ones (a hundred thousand elements, a million rounds)
+// run side by side.
+struct Bound {
+    const char* label;
+    std::string body;  // follows the line "<scene>"
+    int line;
+    const char* fragment;
+};
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// Families on line 2, each using the one before: `usesEach` times in each.
+std::string familyChain(int count, int usesEach) {
+    std::string out = "<family tag=\"f0\"/>";
+    for (int k = 1; k < count; ++k) {
+        out += "<family tag=\"f" + std::to_string(k) + "\">";
+        for (int u = 0; u < usesEach; ++u) out += "<f" + std::to_string(k - 1) + "/>";
+        out += "</family>";
     }
-    // Right up to the bounds is still a scene.
+    return out + "\n<f" + std::to_string(count - 1) + "/>";
+}
+
+std::vector<Bound> bounds() {
+    const std::string loop99999 = "<for var=\"i\" from=\"0\" to=\"99998\">\n<for var=\"j\" from=\"0\" to=\"99998\">\n";
+    return {
+        {"ElementDepth", repeat("<e name=\"a\">\n", 7000) + repeat("</e>", 7000), 258, "elements nested more than 256 deep"},
+        {"Parentheses", "<e name=\"a_{" + repeat("(", 33000) + "1" + repeat(")", 33000) + "}\"/>", 2, "nested more than 100 deep"},
+        {"Signs", "<e name=\"a_{" + repeat("-", 33000) + "1}\"/>", 2, "nested more than 100 deep"},
+        {"LoopDepth", repeat("<for var=\"i\" from=\"0\" to=\"0\">\n", 30000) + "<e name=\"a\"/>" + repeat("</for>", 30000), 34,
+         "<for> nested more than 32 deep"},
+        {"Elements", loop99999 + "<e name=\"a_{i}_{j}\"/>\n</for></for>", 4, "makes more than 100000 elements"},
+        {"Rounds", loop99999 + "</for></for>", 2, "run more than 1000000 rounds"},
+        {"FamilyDepth", familyChain(40, 1), 2, "nested more than 32 deep among loops and families"},
+        {"FamilyRounds", familyChain(27, 2), 2, "run more than 1000000 rounds"},  // doubling 26 times over
+    };
+}
+
+class SceneFileBoundTest : public SceneFileTest, public ::testing::WithParamInterface<Bound> {};
+
+TEST_P(SceneFileBoundTest, IsRefusedAtItsLine) {
+    const Bound& c = GetParam();
+    scene.createRoot("Keep");
+    try {
+        build("<scene>\n" + c.body + "\n</scene>");
+        ADD_FAILURE() << "built";
+    } catch (const SceneFileError& e) {
+        EXPECT_EQ(e.file(), "t.xml");
+        EXPECT_EQ(e.line(), c.line) << e.what();
+        EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(names(scene.roots()), (std::vector<std::string>{"Keep"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, SceneFileBoundTest, ::testing::ValuesIn(bounds()),
+                         [](const ::testing::TestParamInfo<Bound>& info) { return std::string(info.param.label); });
+
+TEST_F(SceneFileTest, RightUpToTheBoundsIsStillAScene) {
     build("<scene>\n" + repeat("<e name=\"d\">", 256) + repeat("</e>", 256) + "<e name=\"x_{" + repeat("(", 90) + "1" +
           repeat(")", 90) + "}\"/>\n</scene>");
     EXPECT_NO_THROW(find("x_1"));
