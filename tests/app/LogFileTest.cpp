@@ -64,21 +64,22 @@ TEST(RotatingLogFile, RotatesAndStaysBounded) {
 TEST(TerminalLine, ShowsWarningsAndErrorsShortOrEverythingWhenAskedFor) {
     const std::string longLine(300, 'a');
     struct Case {
-        LogRecord record;
+        LogLevel level;
+        std::string text;
         bool all;
         std::optional<std::string> shown;
     };
     const Case cases[] = {
-        {{LogLevel::Info, "Iron loadInterstitial"}, false, std::nullopt},
-        {{LogLevel::Info, "Iron loadInterstitial"}, true, "[info] Iron loadInterstitial"},
-        {{LogLevel::Error, "GAMEENV失敗"}, false, "[error] GAMEENV失敗"},
-        {{LogLevel::Warning, "WEBVIEW:\n画面幅=640\n"}, false, "[warning] WEBVIEW: ..."},
-        {{LogLevel::Warning, "WEBVIEW:\n画面幅=640\n"}, true, "[warning] WEBVIEW:\n画面幅=640\n"},
-        {{LogLevel::Warning, "ends\n"}, false, "[warning] ends"},
-        {{LogLevel::Error, longLine}, false, "[error] " + longLine.substr(0, 160) + " ..."},
-        {{LogLevel::Error, std::string(159, 'a') + "字"}, false, "[error] " + std::string(159, 'a') + " ..."},
+        {LogLevel::Info, "Iron loadInterstitial", false, std::nullopt},
+        {LogLevel::Info, "Iron loadInterstitial", true, "[info] Iron loadInterstitial"},
+        {LogLevel::Error, "GAMEENV失敗", false, "[error] GAMEENV失敗"},
+        {LogLevel::Warning, "WEBVIEW:\n画面幅=640\n", false, "[warning] WEBVIEW: ..."},
+        {LogLevel::Warning, "WEBVIEW:\n画面幅=640\n", true, "[warning] WEBVIEW:\n画面幅=640\n"},
+        {LogLevel::Warning, "ends\n", false, "[warning] ends"},
+        {LogLevel::Error, longLine, false, "[error] " + longLine.substr(0, 160) + " ..."},
+        {LogLevel::Error, std::string(159, 'a') + "字", false, "[error] " + std::string(159, 'a') + " ..."},
     };
-    for (const Case& c : cases) EXPECT_EQ(terminalLine(c.record, c.all), c.shown) << c.record.text;
+    for (const Case& c : cases) EXPECT_EQ(terminalLine(LogRecord{c.level, c.text}, c.all), c.shown) << c.text;
 }
 
 }  // namespace
