@@ -162,12 +162,7 @@ protected:
     std::string up() const { return base().UpViews->現在のview名; }
     int stack() const { return base().UpViews->views数(); }
     std::string selected() const { return base().itembox->選択中アイテム名; }
-    Strings box() const {
-        Strings out;
-        for (auto& c : base().itembox->boxCells)
-            if (c && !c->空()) out.push_back(c->アイテム名);
-        return out;
-    }
+    Strings box() const { return boxItems(base()); }
     bool boxed(const std::string& x) const {
         const Strings b = box();
         return std::find(b.begin(), b.end(), "z_itm_" + x) != b.end();
@@ -191,18 +186,13 @@ protected:
                 if (c.kind == AudioCall::Play && !c.loop) out.push_back(c.name);
         return out;
     }
-    void clearSounds() {
-        if (auto* p = Audio::player()) p->clearCalls();
-    }
-    // The clock from the moment of the last mark().
-    void mark() { t0 = engine.time(); }
+    // Frames until t seconds past the last mark().
     void until(double t) {
         while (engine.time() < t0 + t - 1e-9) engine.step();
     }
     std::string saved() const { return GameStat::instance->ToString(); }
 
     TempFolder assets;
-    double t0 = 0;
 };
 
 // Three frames on either side of a moment of the story, so a wait off by a tenth is caught.

@@ -85,12 +85,7 @@ protected:
             if (shown(faceName(wheel, f))) out.push_back(faceName(wheel, f));
         return out;
     }
-    Strings played() const {
-        Strings out;
-        for (auto& c : Audio::player()->calls())
-            if (c.kind == AudioCall::Play) out.push_back(c.name);
-        return out;
-    }
+    Strings played() const { return playedSounds(); }
     // The bound handler, for a zone that a close-up covers on the screen.
     void call(const std::string& name) {
         auto* so = SceneObject::Find(name);

@@ -37,12 +37,7 @@ protected:
     bool on(const std::string& n) const { return active(n); }
     std::string wall() const { return base().Views->現在のview名; }
     std::string up() const { return base().UpViews->現在のview名; }
-    Strings box() const {
-        Strings out;
-        for (auto& c : base().itembox->boxCells)
-            if (c && !c->空()) out.push_back(c->アイテム名);
-        return out;
-    }
+    Strings box() const { return boxItems(base()); }
     Strings played() const {
         Strings out;
         if (auto* p = Audio::player())

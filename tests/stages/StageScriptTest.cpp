@@ -144,9 +144,6 @@ protected:
     }
     Strings played() const { return calls(AudioCall::Play); }
     Strings stopped() const { return calls(AudioCall::Stop); }
-    void clearSounds() {
-        if (auto* p = Audio::player()) p->clearCalls();
-    }
 
 };
 
