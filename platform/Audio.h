@@ -33,6 +33,7 @@ public:
     const std::vector<AudioCall>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
     bool isLooping(const std::string& name) const { return looping_.count(name) != 0; }
+    std::vector<std::string> loopingItems() const { return {looping_.begin(), looping_.end()}; }
 
     void awake() override;
     void onDestroy() override;

@@ -106,7 +106,13 @@ bool GameEnv::is設定完了() { return instance && 設定完了しているか;
 // ---------------------------------------------------------------- sound
 
 void GameEnv::se再生(const std::string& name) { platform::Audio::play(name); }
-void GameEnv::bgm再生(const std::string& name) { platform::Audio::playLooped(name); }
+void GameEnv::bgm再生(const std::string& name) {
+    // One music at a time: a music still looping (the last stage's, across a scene move) stops first.
+    if (auto* p = platform::Audio::player())
+        for (const std::string& other : p->loopingItems())
+            if (other != name) p->stop(other);
+    platform::Audio::playLooped(name);
+}
 void GameEnv::bgm停止(const std::string& name) { platform::Audio::stop(name); }
 
 // ---------------------------------------------------------------- installation id

@@ -40,6 +40,7 @@ public:
     static bool is設定完了();
 
     static void se再生(const std::string& name);
+    // One music at a time: any other music that still loops is stopped first.
     static void bgm再生(const std::string& name);
     static void bgm停止(const std::string& name);
 

@@ -115,6 +115,9 @@ struct SequenceLock::State {
     uint64_t attempt = 0;  // bumped whenever the count starts over, so a stale press writes nothing
     int unwritten = 0;     // presses of this attempt still showing their highlight
     bool checked = false;  // this attempt's check has run
+    // A lever being put back after a wrong answer: a move now would count toward an attempt whose
+    // lever then jumps back under it, so it is refused until the lever stands at its start again.
+    bool resetting = false;
 
     int length() const { return static_cast<int>(row.answer.size()); }
 
@@ -283,7 +286,7 @@ bool SequenceLock::move(int button) const {
         for (int i = 0; i < last && p < 0; ++i)
             if (StageScript::isShown(at[i])) p = i;
     }
-    if (p < 0 || s.refuses()) return false;
+    if (p < 0 || s.refuses() || s.resetting) return false;
     const int slot = ++s.入力テキスト0;
     GameEnv::se再生("push");
     if (StageScript* r = s.room.get()) {
@@ -326,7 +329,9 @@ platform::Sequence SequenceLock::checkRun(std::shared_ptr<State> s) {
 
     if (!right) {
         s->startOver();
+        s->resetting = r.isLever();
         co_await play(s->room, stagekit::wrongSteps(r));
+        s->resetting = false;
         co_return;
     }
     GameEnv::se再生("true");

@@ -17,7 +17,8 @@ namespace stagekit {
 class StageScript;
 
 // A lever in place of buttons: its positions are pictures, one shown at a time; button 1 moves it
-// one position toward position 1, button 2 toward the last. A move it cannot make is no press.
+// one position toward position 1, button 2 toward the last. A move it cannot make is no press, nor
+// is a move while a wrong answer puts the lever back.
 struct Lever {
     std::vector<std::string> positions;  // position 1 first
     double resetPause = 0.3;             // the standard wrong answer: this long before the lever goes back

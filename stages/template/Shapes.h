@@ -65,6 +65,7 @@ struct TextPages {
     std::vector<std::string> pages = {};
     int* counter = nullptr;
     std::function<void()> finish;  // after the last page is hidden
+    Steps finishSteps = {};        // then these, at once (a clear record, a move to the next scene)
 };
 
 // The room's final zone: the music stops, "clear", a wait, then the top close-up closes and the

@@ -8,6 +8,7 @@
 
 #include "framework/env/GameEnv.h"
 #include "framework/state/GameStat.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "shell/front/gamefront.h"
@@ -234,6 +235,14 @@ void StageScript::dropItem(const std::string& x) {
     if (auto* box = 基礎 ? 基礎->itembox.get() : nullptr) box->deleteitem(itemName(x));
 }
 
+void StageScript::moveToScene(const std::string& scene) {
+    if (!platform::Engine::current().findEntry(scene)) {
+        Log::warning("StageScript: ビルド一覧にないシーンへは移動しません name=" + scene);
+        return;
+    }
+    GameEnv::シーン移動(scene);
+}
+
 // ---------------------------------------------------------------- shapes
 
 Binding StageScript::move(const Move& row) {
@@ -315,6 +324,7 @@ Bindings StageScript::reveal(const Reveal& row) {
 Binding StageScript::textPages(const TextPages& row) {
     noteSound("ok");
     for (const std::string& p : row.pages) noteObject(p);
+    note(row.finishSteps);
     return {row.zone, PlainHandler([this, row](SceneObject&) { turnPage(row); })};
 }
 
@@ -332,6 +342,7 @@ void StageScript::turnPage(const TextPages& row) {
     } else if (n > 0 && k == n) {
         setShown(row.pages[k - 1], false);
         if (row.finish) row.finish();
+        applyAll(*this, row.finishSteps);
     }
     if (k < INT_MAX) ++k;
 }
@@ -470,6 +481,7 @@ void StageScript::note(const Steps& steps) {
             case Step::MusicOff: noteSound(s.name); break;
             case Step::Put:
             case Step::Drop: noteItem(s.name); break;
+            case Step::MoveScene: named_.scenes.insert(s.name); break;
             case Step::If:
                 if (s.test && s.test->kind == Condition::Shown) noteObject(s.test->name);
                 if (s.test && s.test->kind == Condition::Selected) noteItem(s.test->name);

@@ -84,6 +84,9 @@ public:
     std::string selectedItem() const;                  // the box's selection, "z_itm_" + X, or empty
     void putItem(const std::string& x);
     void dropItem(const std::string& x);
+    // The scene in place of this room's; a scene the build does not hold is logged and the room
+    // stays (a later stage built apart), since the room check holds every name to the build list.
+    static void moveToScene(const std::string& scene);
     // The one-name order list of a wall view, the same list each time.
     std::shared_ptr<std::vector<std::string>> orderList(const std::string& view);
 
@@ -122,6 +125,7 @@ public:
     // steps and locks can touch, noted as the shapes and locks are built in each set-up.
     struct Named {
         std::set<std::string> objects, sounds, pictures;
+        std::set<std::string> scenes = {};  // scenes its steps move to
     };
     const Named& named() const { return named_; }
     // The rows of the last set-up's binding table, in order ("HELPTESTボタン" first where the room

@@ -145,6 +145,7 @@ void apply(StageScript& room, const Step& s) {
         case Step::JointScreen:
             if (base) base->ジョイント表示();
             break;
+        case Step::MoveScene: room.moveToScene(s.name); break;
     }
     // A close-up shown or closed brings the close button back through the base.
     if ((s.kind == Step::ShowTop || s.kind == Step::Replace || s.kind == Step::Close) && !s.keepButton)

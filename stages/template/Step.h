@@ -55,6 +55,7 @@ struct Step {
         Hint,                            // a new hint id, with the hint-button update
         If,                              // a branch on a condition
         CloseLine, ClearRecord, AllClear, RetryScreen, JointScreen,  // the stage base's operations
+        MoveScene,                       // the game moves on to another scene (a room's ending)
     };
     Kind kind = Show;
     std::string name;
@@ -103,6 +104,7 @@ struct Step {
     static Step allClear() { return make(AllClear, {}); }
     static Step retryScreen() { return make(RetryScreen, {}); }
     static Step jointScreen() { return make(JointScreen, {}); }
+    static Step scene(std::string sceneName) { return make(MoveScene, std::move(sceneName)); }
 
     bool operator==(const Step& o) const;
 

@@ -260,6 +260,37 @@ TEST_F(GameEnvTest, SoundAndMusicReachThePlayerInOrder) {
     EXPECT_TRUE(Log::records().empty());
 }
 
+// One music at a time: a music started while another loops replaces it (a stage's music under the
+// next stage's after a scene move); the same music again keeps looping, and sounds stop nothing.
+TEST_F(GameEnvTest, AMusicStartedWhileAnotherLoopsReplacesIt) {
+    com::zelkora::registerEnvSceneTypes();
+    auto& scene = engine.createScene("gameenv");
+    {
+        AwakeBatch batch;
+        SceneFile::build(scene, R"(<scene><e name="AudioController" c="AudioPlayer,GameSound" items="push,bgm,bgm_grandpa"/></scene>)",
+                         "gameenv.xml");
+    }
+    AudioPlayer* player = Audio::player();
+    ASSERT_NE(player, nullptr);
+    GameEnv::bgm再生("bgm_grandpa");
+    GameEnv::se再生("push");
+    GameEnv::bgm再生("bgm_grandpa");
+    EXPECT_EQ(player->loopingItems(), std::vector<std::string>{"bgm_grandpa"});
+    GameEnv::bgm再生("bgm");
+    EXPECT_EQ(player->loopingItems(), std::vector<std::string>{"bgm"});
+    const std::vector<AudioCall> want{{"bgm_grandpa", AudioCall::Play, true, true},
+                                      {"push", AudioCall::Play, false, true},
+                                      {"bgm_grandpa", AudioCall::Play, true, true},
+                                      {"bgm_grandpa", AudioCall::Stop, false, true},
+                                      {"bgm", AudioCall::Play, true, true}};
+    EXPECT_EQ(player->calls(), want);
+    // A stopped music is not stopped again.
+    GameEnv::bgm停止("bgm");
+    player->clearCalls();
+    GameEnv::bgm再生("bgm_grandpa");
+    EXPECT_EQ(player->calls(), (std::vector<AudioCall>{{"bgm_grandpa", AudioCall::Play, true, true}}));
+}
+
 // ---------------------------------------------------------------- display metrics
 
 TEST_F(GameEnvTest, DisplayDensityIsLoggedAsTheDeviceReportsIt) {

@@ -654,8 +654,8 @@ TEST_F(LockKindsTest, TheLeverCountsRealMovesAndChecksOnTheLast) {
     EXPECT_EQ(room().help_str, "5004");
 }
 
-// A wrong lever answer: "false", the count zero at once, the lever back at 1 after 0.3 s; moves in
-// between count from 1. Reopening the close-up starts over too.
+// A wrong lever answer: "false", the count zero at once, the lever back at 1 after 0.3 s; a move in
+// between is refused, so the next attempt starts clean. Reopening the close-up starts over too.
 TEST_F(LockKindsTest, AWrongLeverAnswerOrAReopeningPutsTheLeverBack) {
     ASSERT_NO_FATAL_FAILURE(enterPresses());
     const SequenceLock& l = sequence(10);
@@ -664,13 +664,34 @@ TEST_F(LockKindsTest, AWrongLeverAnswerOrAReopeningPutsTheLeverBack) {
     EXPECT_EQ(sounds().back(), "false");
     EXPECT_EQ(l.入力テキスト0(), 0);
     EXPECT_TRUE(shown("lock_10_1"));
-    ASSERT_NO_FATAL_FAILURE(tap("透明_lock_10_2"));  // during the pause: counted as move 1
+    clearSounds();
+    mark();
+    ASSERT_NO_FATAL_FAILURE(tap("透明_lock_10_2"));  // during the pause: no move
+    EXPECT_EQ(l.入力テキスト0(), 0);
+    EXPECT_TRUE(shown("lock_10_1"));
+    EXPECT_FALSE(shown("lock_10_2"));
+    EXPECT_TRUE(sounds().empty());
+    // Every move within the pause is refused; the first after it counts as move 1.
+    until([&] { return engine.time() - t0 > 0.3 + 2 * engine.deltaTime(); },
+          [&] {
+              if (engine.time() - t0 < 0.3 - 1e-6) {
+                  engine.tap("透明_lock_10_2");
+                  EXPECT_EQ(l.入力テキスト0(), 0);
+              }
+          });
+    EXPECT_TRUE(shown("lock_10_1"));
+    EXPECT_TRUE(sounds().empty());
+    ASSERT_NO_FATAL_FAILURE(tap("透明_lock_10_2"));
     EXPECT_EQ(l.入力テキスト0(), 1);
     EXPECT_TRUE(shown("lock_10_2"));
-    mark();
-    expectAt(until([&] { return shown("lock_10_1"); }), 0.3, "lever back");
-    EXPECT_FALSE(shown("lock_10_2"));
+    EXPECT_EQ(l.配列()[1], 2);
     EXPECT_FALSE(GameStat::get状態("proc_54_入力成功", false));
+    // The attempt begun after the reset is checked on its own fourteen moves: wrong again.
+    ASSERT_NO_FATAL_FAILURE(tap("透明_lock_10_1"));
+    for (int i = 0; i < 6; ++i) ASSERT_NO_FATAL_FAILURE(taps({"透明_lock_10_2", "透明_lock_10_1"}));
+    EXPECT_EQ(sounds().back(), "false");
+    for (int i = 0; i < 30; ++i) engine.step();
+    EXPECT_TRUE(shown("lock_10_1"));
 
     ASSERT_NO_FATAL_FAILURE(taps({"透明_lock_10_2", "透明_lock_10_2", "透明_lock_10_2"}));
     ASSERT_NO_FATAL_FAILURE(tap("閉じるボタン"));

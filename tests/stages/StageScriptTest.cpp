@@ -46,6 +46,7 @@ public:
     static inline int setups = 0;
     static inline bool baseReadyAtSetup = false;
     static inline bool faulty = false;  // adds rows that a room's tables must not have
+    static inline std::string endingScene;  // set: the ending pages record the clear and move there
 
     void awake() override {
         last = this;
@@ -63,6 +64,11 @@ protected:
 
     Bindings bindings() override {
         Bindings b = skeleton::bindings();
+        if (!endingScene.empty()) {
+            std::erase_if(b, [](const Binding& x) { return x.objectName == "btn_ed"; });
+            append(b, textPages({.zone = "btn_ed", .pages = {"ttxt01", "ttxt02", "ttxt03"}, .counter = &選択中のed入力, .finish = {},
+                                 .finishSteps = {Step::clearRecord(), Step::scene(endingScene)}}));
+        }
         if (faulty) {
             append(b, lookCloser({"透明_bg01_1", "up_03_shelf"}));  // a second handler for one zone
             append(b, lookCloser({"透明_どこにもない", "up_01_desk"}));
@@ -92,12 +98,14 @@ protected:
         HttpRequest::clearIssued();
         kitroom::setups = 0;
         kitroom::faulty = false;
+        kitroom::endingScene.clear();
         gamebase::現在のフッター = "normal";
 
         openShippedWorld();
     }
     void TearDown() override {
         kitroom::faulty = false;
+        kitroom::endingScene.clear();
         // The room's own script again, for whatever runs next in this program.
         SceneFile::registerComponent("skeleton", [](Element& e, Attrs&) { findRoom("skeleton")->attach(e); });
         StageWorld::TearDown();
@@ -548,6 +556,36 @@ TEST_F(StageScriptTest, TheFinalZoneEndsTheMusicWaitsThreeSecondsThenTheEndingPa
     EXPECT_EQ(played(), (Strings{"ok", "ok", "ok", "ok"}));
     EXPECT_EQ(room().選択中のed入力, 5);
     EXPECT_EQ(HttpRequest::issued().size(), 1u);
+}
+
+// A room that ends by moving on: its last page records the clear and moves to the next scene with
+// no clear screen; the move is a step, so the room names the scene for the room check. A scene the
+// build does not hold (a later stage built apart) is logged as a warning and the room stays.
+TEST_F(StageScriptTest, EndingPagesCanRecordTheClearAndMoveToTheNextScene) {
+    for (const std::string next : {"title", "st99"}) {
+        SCOPED_TRACE(next);
+        kitroom::endingScene = next;
+        enter({"オープニング終了"});
+        Log::clear();
+        HttpRequest::clearIssued();
+        EXPECT_TRUE(room().named().scenes.count(next));
+        auto* pages = SceneObject::Find("btn_ed");
+        ASSERT_NE(pages, nullptr);
+        pages->getOnClick()();
+        pages->getOnClick()();
+        EXPECT_EQ(GameStat::get値("最終クリア", "none"), "none");
+        pages->getOnClick()();
+        EXPECT_EQ(GameStat::get値("最終クリア", ""), "8");
+        EXPECT_EQ(HttpRequest::issued().size(), 1u);
+        EXPECT_EQ(base().front->UIViews->現在のview名, "");
+        for (int i = 0; i < 3; ++i) engine.step();
+        EXPECT_EQ(engine.sceneByName("title") != nullptr, next == "title");
+        EXPECT_EQ(engine.sceneByName("skeleton") != nullptr, next != "title");
+        EXPECT_EQ(Log::has(LogLevel::Warning, "StageScript: ビルド一覧にないシーンへは移動しません name=" + next), next != "title");
+        if (next != "title") {
+            for (const auto& r : Log::records()) EXPECT_NE(r.level, LogLevel::Error) << r.text;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- hints
