@@ -75,6 +75,10 @@ protected:
     }
 };
 
+// Stages being built apart: a room may move on to one before its scene is in the build list (the
+// move is then logged and the room stays). Any other scene a room moves to must be built.
+const std::set<std::string> kBuiltApart{"st5"};
+
 Strings roomScenes() {
     Strings out;
     for (const RoomEntry& r : rooms()) out.push_back(r.scene);
@@ -137,6 +141,10 @@ TEST_P(RoomCheckTest, EveryNameTheRoomCanTouchIsInItsScenesAndCatalogues) {
     EXPECT_TRUE(objects.empty()) << objects.size() << " objects in no scene:" << listed(objects);
     EXPECT_TRUE(sounds.empty()) << "sounds not in the audio catalogue:" << listed(sounds);
     EXPECT_TRUE(pictures.empty()) << "pictures not in the picture catalogue:" << listed(pictures);
+    Strings scenes;
+    for (const std::string& n : named.scenes)
+        if (!engine.findEntry(n) && !kBuiltApart.count(n)) scenes.push_back(n);
+    EXPECT_TRUE(scenes.empty()) << "scenes not in the build list:" << listed(scenes);
 }
 
 TEST_P(RoomCheckTest, EveryRedrawBlockIsAStepOfTheStoryAndEveryStepHasABlock) {

@@ -29,25 +29,9 @@ namespace {
 
 // The zombie building over the shipped scenes, environment and shell: what the walkthroughs reach
 // badly (loads with keys another stage wrote, exact times inside sequences, the press counters).
-class St2SceneTest : public testsupport::ShippedRoomTest {
+class St2SceneTest : public testsupport::ShippedRoomOf<st2> {
 protected:
-    void enter(const Strings& flags) { enterRoom<st2>("st2", flags); }
-    st2& room() const { return *roomIn<st2>("st2"); }
-    gamebase& base() const { return *room().基礎; }
-    bool on(const std::string& n) const { return active(n); }
-    std::string wall() const { return base().Views->現在のview名; }
-    std::string up() const { return base().UpViews->現在のview名; }
-    Strings box() const { return boxItems(base()); }
-    Strings played() const {
-        Strings out;
-        if (auto* p = Audio::player())
-            for (auto& c : p->calls()) out.push_back((c.kind == AudioCall::Stop ? "stop " : "") + c.name);
-        return out;
-    }
-    void hold(const std::string& x) {
-        room().putItem(x);
-        base().itembox->選択中アイテム名 = "z_itm_" + x;
-    }
+    St2SceneTest() : ShippedRoomOf("st2") {}
     std::string keys() const {  // ex3, ex4, ex5, ex7: "t", "f" or "-"
         std::string out;
         for (const char* k : {"ex3_err", "ex4_err", "ex5_err", "ex7_err"}) {
