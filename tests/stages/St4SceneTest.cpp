@@ -251,6 +251,37 @@ TEST_F(St4SceneTest, ADialLockOpensItsDoorOnItsTimes) {
     }
 }
 
+// Each dial runs through its faces in order and back to its first: eight faces on lock 08, the
+// digits 1 .. 9, 0 on lock 09, six on the panel's and lock 12's; every turn plays "push".
+TEST_F(St4SceneTest, EachDialComesBackToItsFirstFace) {
+    struct Case {
+        Strings way;
+        std::string zone, face;  // dial 1's zone, and its faces without their number
+        Strings order;
+    };
+    const Strings six{"2", "3", "4", "5", "6", "1"};
+    const Case cases[] = {
+        {{"移動_bg_13_右", "移動_bg_14_右", "移動_bg_15_奥", "透明_16_door", "透明_lock_08"}, "透明_lock_08_1", "lock_08_1_",
+         {"2", "3", "4", "5", "6", "7", "8", "1"}},
+        {{"移動_bg_13_右", "透明_14_door", "透明_lock_09"}, "透明_lock_09_1", "lock_09_1_",
+         {"2", "3", "4", "5", "6", "7", "8", "9", "0", "1"}},
+        {{"透明_13_center", "透明_13_cen_ドアアップ", "透明_lock_11"}, "透明_lock_o_1", "lock_o_1_", six},
+        {{"移動_bg_13_右", "移動_bg_14_右", "移動_bg_15_右", "透明_17_center", "透明_17_cen_door", "透明_lock_12"},
+         "透明_lock_12_1", "lock_12_1_", six},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        ASSERT_NO_FATAL_FAILURE(enter({}));
+        ASSERT_NO_FATAL_FAILURE(open(c.way));
+        clearSounds();
+        for (const std::string& f : c.order) {
+            ASSERT_NO_FATAL_FAILURE(open({c.zone}));
+            for (const std::string& g : c.order) EXPECT_EQ(shown(c.face + g), g == f) << c.face + g;
+        }
+        EXPECT_EQ(played(), Strings(c.order.size(), "push"));
+    }
+}
+
 // The lever: blocked ends count nothing; ten moves then a reopening start over; the right fourteen
 // give "true" on the last, the close 1.5 s later, the pipe's frames 1.3 s after that (1, 1, 1 and
 // 2 s apart), then the cutter handed over with hint 5004.
