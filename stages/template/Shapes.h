@@ -75,12 +75,14 @@ struct AllClear {
     double wait = 3;
     std::string endingView = {};
     bool immediate = false;
+    bool keepsMusic = false;  // the music goes on playing through the ending
 };
 
 // A guarded place. While the guard allows (a watcher picture shown or hidden, a saved flag, the
 // selected item: read at the first step), the tap runs its safe action; otherwise its fatal steps
 // (close-ups and frames), then the game-over zone comes on and the trap keys are written last.
-// No guard: always fatal.
+// No guard: always fatal. Steps given in `before` run first, before the guard is read, whatever it
+// says (a close-up that both branches show).
 struct Trap {
     std::string zone = {};
     std::optional<Condition> safeWhen = {};
@@ -89,6 +91,7 @@ struct Trap {
     std::string gameOverZone = {};
     std::string key = {};                                     // the room's trap key of this place
     std::vector<std::pair<std::string, bool>> writes = {};  // empty: the room's trapWrites(key)
+    Steps before = {};
 };
 
 // A zone whose timed sequence is its steps alone. With a flag, the redraw replays what the steps

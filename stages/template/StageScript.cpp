@@ -338,11 +338,11 @@ void StageScript::turnPage(const TextPages& row) {
 
 Binding StageScript::allClear(const AllClear& row) {
     noteSound("clear");
-    noteSound(row.music);
+    if (!row.keepsMusic) noteSound(row.music);
     noteObject(row.endingView);
     if (row.immediate)
         return {row.zone, PlainHandler([this, row](SceneObject&) {
-                    GameEnv::bgm停止(row.music);
+                    if (!row.keepsMusic) GameEnv::bgm停止(row.music);
                     GameEnv::se再生("clear");
                     if (基礎) 基礎->オールクリア表示();
                 })};
@@ -358,8 +358,8 @@ std::vector<std::pair<std::string, bool>> StageScript::trapWrites(const std::str
 
 Steps StageScript::trapSteps(const Trap& row) const {
     Steps fatal = join({row.fatal, gameOverEnding(row.gameOverZone, row.writes.empty() ? trapWrites(row.key) : row.writes)});
-    if (!row.safeWhen) return fatal;
-    return {Step::when(*row.safeWhen, row.safe, std::move(fatal))};
+    if (!row.safeWhen) return join({row.before, fatal});
+    return join({row.before, {Step::when(*row.safeWhen, row.safe, std::move(fatal))}});
 }
 
 Binding StageScript::trap(const Trap& row) {
@@ -397,7 +397,7 @@ platform::Sequence StageScript::allClearSequence(AllClear row) {
     if (基礎) 基礎->セリフ閉じる();
     // Off at once, so a second tap cannot start the ending twice.
     setActive(row.zone, false);
-    GameEnv::bgm停止(row.music);
+    if (!row.keepsMusic) GameEnv::bgm停止(row.music);
     GameEnv::se再生("clear");
     co_await platform::waitSeconds(row.wait);
     if (!self.get()) co_return;
