@@ -36,6 +36,10 @@ struct Take {
     std::vector<std::string> alsoOff = {};  // further zones the take switches off
     bool replace = false;                 // the item's close-up replaces the stack instead of stacking
     std::vector<std::string> alsoShown = {};  // pictures the take shows, after those it hides
+    std::vector<std::string> alsoOn = {};     // zones the take switches on, after those it switches off
+    // Run as a timed sequence once the close-up shows (a zone opening a moment later); the redraw
+    // replays what they leave behind.
+    Steps then = {};
 };
 
 // Two parts made into one. Both part close-ups carry a zone, "透明_z_itm_" + part, which needs the

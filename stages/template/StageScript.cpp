@@ -109,10 +109,10 @@ void StageScript::画面描画() {
     changeHint(room_.firstHint);
     applyAll(*this, room_.firstView);
     for (const RedrawBlock& b : orderedBlocks()) {
-        if (!b.replay || !GameStat::get状態(b.flag, false)) continue;
+        if (!b.replay || !GameStat::get状態(savedKey(b.flag), false)) continue;
         bool holds = true;
-        for (const std::string& k : b.alsoNeeds) holds = holds && GameStat::get状態(k, false);
-        for (const std::string& k : b.unless) holds = holds && !GameStat::get状態(k, false);
+        for (const std::string& k : b.alsoNeeds) holds = holds && GameStat::get状態(savedKey(k), false);
+        for (const std::string& k : b.unless) holds = holds && !GameStat::get状態(savedKey(k), false);
         if (!holds) continue;
         // One broken block must not keep the later steps from coming back.
         try {
@@ -124,7 +124,7 @@ void StageScript::画面描画() {
     if (!room_.resumeViews.empty()) {
         std::string view = room_.resumeOtherwise;
         for (const auto& [key, v] : room_.resumeViews)
-            if (GameStat::get状態(key, false)) {
+            if (GameStat::get状態(savedKey(key), false)) {
                 view = v;
                 break;
             }
@@ -256,15 +256,25 @@ Binding StageScript::take(const Take& row) {
     for (const std::string& n : row.alsoHidden) noteObject(n);
     for (const std::string& n : row.alsoOff) noteObject(n);
     for (const std::string& n : row.alsoShown) noteObject(n);
-    return {row.zone, PlainHandler([this, row](SceneObject&) { takeItem(row); })};
+    for (const std::string& n : row.alsoOn) noteObject(n);
+    if (row.then.empty()) return {row.zone, PlainHandler([this, row](SceneObject&) { takeItem(row); })};
+    std::vector<std::string> faults;
+    checkSteps(row.then, "follow-up", false, faults);
+    if (!faults.empty()) throw std::invalid_argument(describeFaults("take " + row.zone, faults));
+    note(row.then);
+    return {row.zone, SequenceHandler([this, room = platform::handleOf(this), row](SceneObject&) {
+                takeItem(row);
+                return play(room, row.then);
+            })};
 }
 
 void StageScript::takeItem(const Take& row) {
     GameEnv::se再生("get");
     putItem(row.item);
-    GameStat::set状態(itemKey(row.item), true);
+    GameStat::set状態(savedKey(itemKey(row.item)), true);
     setActive(row.zone, false);
     for (const std::string& z : row.alsoOff) setActive(z, false);
+    for (const std::string& z : row.alsoOn) setActive(z, true);
     setShown(row.picture, false);
     for (const std::string& p : row.alsoHidden) setShown(p, false);
     for (const std::string& p : row.alsoShown) setShown(p, true);
@@ -291,7 +301,7 @@ void StageScript::combineItems(const Combine& row, const std::string& required) 
     }
     GameEnv::se再生("get");
     putItem(row.result);
-    GameStat::set状態(combineKey(row), true);
+    GameStat::set状態(savedKey(combineKey(row)), true);
     // Shown, not stacked: closing the result goes back to the wall.
     replaceCloseUps(itemName(row.result));
     changeHint(row.hint);
@@ -410,10 +420,12 @@ platform::Sequence StageScript::allClearSequence(AllClear row) {
 RedrawBlock StageScript::replay(const Take& row) {
     Steps end{Step::put(row.item), Step::off(row.zone)};
     for (const std::string& z : row.alsoOff) end.push_back(Step::off(z));
+    for (const std::string& z : row.alsoOn) end.push_back(Step::on(z));
     if (!row.picture.empty()) end.push_back(Step::hide(row.picture));
     for (const std::string& p : row.alsoHidden) end.push_back(Step::hide(p));
     for (const std::string& p : row.alsoShown) end.push_back(Step::show(p));
     if (row.hint.changes()) end.push_back(Step::hint(row.hint));
+    for (Step& s : endState(row.then)) end.push_back(std::move(s));
     return block(itemKey(row.item), std::move(end));
 }
 
@@ -471,14 +483,19 @@ void StageScript::note(const Steps& steps) {
             case Step::Put:
             case Step::Drop: noteItem(s.name); break;
             case Step::If:
-                if (s.test && s.test->kind == Condition::Shown) noteObject(s.test->name);
-                if (s.test && s.test->kind == Condition::Selected) noteItem(s.test->name);
+                if (s.test) noteCondition(*s.test);
                 if (s.then) note(*s.then);
                 if (s.otherwise) note(*s.otherwise);
                 break;
             default: break;
         }
     }
+}
+
+void StageScript::noteCondition(const Condition& c) {
+    if (c.kind == Condition::Shown) noteObject(c.name);
+    if (c.kind == Condition::Selected) noteItem(c.name);
+    for (const Condition& p : c.parts) noteCondition(p);
 }
 
 void StageScript::append(Bindings& out, Bindings more) {

@@ -51,7 +51,7 @@ protected:
     // The room's scene with exactly these saved flags, run until its script has set up.
     StageScript* enter(const Strings& flags) {
         GameStat::allclear();
-        for (const std::string& f : flags) GameStat::set状態(f, true);
+        for (const std::string& f : flags) GameStat::set状態(entry().savedKey(f), true);
         // The earlier load's script must be gone first: a scene move happens at the frame's end.
         StageScript* before = script();
         const Handle<StageScript> earlier = before ? handleOf(before) : Handle<StageScript>{};
