@@ -19,7 +19,11 @@ st5::st5()
                    .firstView = {S::music("bgm_grandpa_stage2")},
                    .resumeViews = {{"ex1_err", "ex01"}, {"ex2_err", "ex02"}, {"ex3_err", "ex03"}, {"ex5_err", "ex05"}},
                    .resumeOtherwise = "ex01",
-                   .trapKeys = {"ex1_err", "ex2_err", "ex3_err", "ex5_err"}}) {}
+                   .trapKeys = {"ex1_err", "ex2_err", "ex3_err", "ex5_err"},
+                   // Stage 2 saves its own steps under the same step keys, and stages 1 to 3 write the
+                   // same trap keys: this stage keeps its own.
+                   .sharedKeys = {"proc61_1入力成功", "proc62_1入力成功", "proc63_1入力成功", "proc64_1入力成功",
+                                  "proc65_1入力成功", "proc66_1入力成功", "ex1_err", "ex2_err", "ex3_err", "ex5_err"}}) {}
 st5::~st5() = default;
 
 // ---------------------------------------------------------------- tables
@@ -63,7 +67,9 @@ const std::vector<Take>& st5::takes() {
         {.zone = "透明_ex04_frisbee_itm", .item = "frisbee", .picture = "ex04_frisbee_itm",
          .alsoHidden = {"04_obj_frisbee"}, .hint = "6004", .alsoOff = {"透明_ex4_frisbee"}, .replace = true,
          .alsoShown = {"ex_04_obj"}},
-        {.zone = "透明_ex05_pcroom_box_itm", .item = "cash", .picture = "ex05_pcroom_box_itm"},
+        // The money opens the way to the bucket.
+        {.zone = "透明_ex05_pcroom_box_itm", .item = "cash", .picture = "ex05_pcroom_box_itm",
+         .alsoOn = {"透明_バケツにお金入れる"}},
         {.zone = "透明_ex02_room_rig_itm", .item = "map", .picture = "ex02_room_rig_itm"},
     };
     return rows;
