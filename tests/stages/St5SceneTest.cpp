@@ -527,4 +527,43 @@ TEST_F(St5SceneTest, TheGoalsZonesAndTheFrisbeesTwoZones) {
     EXPECT_EQ(sounds(), Strings{"progress"});
 }
 
+// The bin's lid and the small box do nothing once their closed picture is hidden; the hole opens
+// without a test and lets the player in half a second later.
+TEST_F(St5SceneTest, LidsOpenOnlyWhileClosedAndTheHoleOpensAlways) {
+    struct Case {
+        const char* zone;
+        const char* closeUp;
+        const char* lid;
+        const char* after;  // the zone switched on 0.5 s later
+    };
+    const Case cases[] = {{"透明_ex02_gomi_開ける", "up_ex02_gomi", "ex02_gomi_cl", "透明_ex02_gomi_入れる"},
+                          {"透明_ex02_room_lef_box_open", "up_ex02_room_lef_box", "ex02_room_lef_box_cl",
+                           "透明_ex02_room_lef_box_item"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        for (bool closed : {true, false}) {
+            enter({});
+            room().showWall("ex02");
+            base().UpViews->showTop(c.closeUp);
+            room().setShown(c.lid, closed);
+            tap(c.zone);
+            EXPECT_EQ(on(c.zone), !closed);
+            engine.stepSeconds(0.55);
+            EXPECT_EQ(on(c.after), closed);
+            EXPECT_TRUE(on(kCloseButton));
+        }
+    }
+    enter({});
+    room().showWall("ex03");
+    base().UpViews->showTop("up_ex03_hole");
+    room().setActive("透明_ex03_hole_開ける", true);
+    room().setShown("ex03_hole_cl", false);
+    tap("透明_ex03_hole_開ける");
+    EXPECT_FALSE(on("透明_ex03_hole_開ける"));
+    engine.stepSeconds(0.45);
+    EXPECT_FALSE(on("透明_ex03_hole_入る"));
+    engine.stepSeconds(0.1);
+    EXPECT_TRUE(on("透明_ex03_hole_入る"));
+}
+
 }  // namespace
