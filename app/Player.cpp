@@ -584,7 +584,7 @@ Outcome Player::perform(const Command& c, std::ostream& out) {
             const auto flags = stagekit::flagsBefore(*room, c.value, why);
             if (!flags) return failed(why);
             GameStat::allclear();
-            for (const std::string& f : *flags) GameStat::set状態(f, true);
+            for (const std::string& f : *flags) GameStat::set状態(room->savedKey ? room->savedKey(f) : f, true);
             com::zelkora::GameEnv::シーン移動(c.name);
             return settled(true);
         }

@@ -15,12 +15,14 @@ struct RoomEntry {
     std::string scene;
     std::function<StageScript&(platform::Element&)> attach;  // the room's script on that element
     std::function<std::vector<std::string>()> story;          // its story order, read without a scene
+    // A key as the room saves it (RoomInfo::sharedKeys), read without a scene.
+    std::function<std::string(const std::string&)> savedKey = {};
 };
 
 template <class Room>
 RoomEntry roomEntry(std::string scene) {
     return {std::move(scene), [](platform::Element& e) -> StageScript& { return e.getOrAddComponent<Room>(); },
-            [] { return Room().storyOrder(); }};
+            [] { return Room().storyOrder(); }, [](const std::string& key) { return Room().savedKey(key); }};
 }
 
 // Every room, in stage order; the skeleton, which no stage select reaches, last.

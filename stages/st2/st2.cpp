@@ -13,7 +13,9 @@ st2::st2()
     : StageScript({"2", "02up_ex/", "3001", {"3002", "3005", "3007", "3009"}, {},
                    {{"ex3_err", "ex_02"}, {"ex5_err", "ex_04"}, {"ex7_err", "ex_06"}}, "", {"ex3_err", "ex4_err", "ex5_err"}, true,
                    {{"gun_1", "gun"}, {"gun_2", "gun"}, {"gun_3", "gun"}, {"gun_4", "gun"},
-                    {"hammer_1", "hammer"}, {"hammer_2", "hammer"}, {"hammer_3", "hammer"}}}) {}
+                    {"hammer_1", "hammer"}, {"hammer_2", "hammer"}, {"hammer_3", "hammer"}},
+                   // Stage 1 writes the same trap keys for its own views: this stage keeps its own.
+                   {"ex1_err", "ex2_err", "ex3_err", "ex4_err", "ex5_err", "ex6_err", "ex7_err", "ex8_err", "ex9_err"}}) {}
 st2::~st2() = default;
 
 // ---------------------------------------------------------------- tables

@@ -215,7 +215,7 @@ platform::Sequence DialLock::confirmRun(std::shared_ptr<const State> s) {
     }
     GameEnv::se再生("true");
     // Saved before any wait: leaving the stage now still finds the lock solved.
-    com::zelkora::adv::GameStat::set状態(row.key, true);
+    com::zelkora::adv::GameStat::set状態(r->savedKey(row.key), true);
     // Closing may bring back a close-up beneath, and with it the close button.
     Steps solved{Step::off(kCloseButton), Step::off(s->naming().confirmButton(row.lock)),
                  Step::off(s->naming().lockZone(row.lock))};

@@ -13,6 +13,8 @@ std::vector<std::string> ItemUse::problems(const ItemUseRow& row) {
     if (row.zone.empty()) out.push_back("no zone");
     for (const std::string& z : row.alsoOff)
         if (z.empty()) out.push_back("an empty name among the zones switched off");
+    for (const std::string& z : row.alsoZones)
+        if (z.empty() || z == row.zone) out.push_back("a further zone that is empty or the zone itself: \"" + z + "\"");
     checkSteps(row.steps, "sequence", false, out);
     checkSteps(row.otherwise, "other branch", false, out);
     checkSteps(row.redraw, "redraw", true, out);
@@ -31,6 +33,7 @@ ItemUse::ItemUse(ItemUseRow row, StageScript& room)
         throw std::invalid_argument(describeFaults("ItemUse " + row_->zone, faults));
     room.noteItem(row_->item);
     for (const std::string& z : row_->alsoOff) room.noteObject(z);
+    for (const std::string& z : row_->alsoZones) room.noteObject(z);
     for (const Steps* steps : {&row_->steps, &row_->otherwise, &row_->redraw}) room.note(*steps);
 }
 
@@ -39,6 +42,7 @@ Steps ItemUse::stepZero(const ItemUseRow& row) {
     if (!row.keepItem) out.push_back(Step::drop(row.item));
     if (!row.keepButton) out.push_back(Step::off(kCloseButton));
     out.push_back(Step::off(row.zone));  // off for good: the only guard against a second use
+    for (const std::string& z : row.alsoZones) out.push_back(Step::off(z));
     for (const std::string& z : row.alsoOff) out.push_back(Step::off(z));
     // Saved before any frame plays, so leaving mid-animation keeps the step.
     if (!row.key.empty()) out.push_back(Step::store(row.key));
@@ -58,6 +62,12 @@ Binding ItemUse::binding() const {
                     applyAll(*r, row->steps);
                 })};
     return {row_->zone, SequenceHandler([self = *this](SceneObject&) { return self.use(); })};
+}
+
+Bindings ItemUse::bindings() const {
+    Bindings out{binding()};
+    for (const std::string& z : row_->alsoZones) out.push_back({z, binding().handler});
+    return out;
 }
 
 platform::Sequence ItemUse::use() const { return run(room_, row_); }

@@ -32,6 +32,9 @@ struct ItemUseRow {
     bool plain = false;                // a plain handler: every step within the tap, no waits
     Steps otherwise = {};              // the wrong item or none
     bool keepItem = false;             // the item stays in the box (a lighter used on a candle)
+    // Further zones that start the same use (a frisbee thrown from two places); step 0 switches them
+    // off right after the zone.
+    std::vector<std::string> alsoZones = {};
 };
 
 class ItemUse {
@@ -40,6 +43,8 @@ public:
     ItemUse(ItemUseRow row, StageScript& room);
 
     Binding binding() const;
+    // The zone's binding, then one for each of its further zones, all to the one use.
+    Bindings bindings() const;
     platform::Sequence use() const;
     // Empty replay (skipped by the redraw) when the row has no flag to read.
     RedrawBlock redrawBlock() const;

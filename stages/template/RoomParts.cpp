@@ -18,7 +18,7 @@ Bindings RoomParts::bindings() const {
     Bindings b;
     for (const DialLock& l : dialLocks_) StageScript::append(b, l.bindings());
     for (const SequenceLock& l : sequenceLocks_) StageScript::append(b, l.bindings());
-    for (const ItemUse& u : uses_) StageScript::append(b, u.binding());
+    for (const ItemUse& u : uses_) StageScript::append(b, u.bindings());
     return b;
 }
 

@@ -335,7 +335,7 @@ platform::Sequence SequenceLock::checkRun(std::shared_ptr<State> s) {
         co_return;
     }
     GameEnv::se再生("true");
-    if (!r.key.empty()) GameStat::set状態(r.key, true);  // before any wait: leaving now still finds it solved
+    if (StageScript* room = s->room.get(); room && !r.key.empty()) GameStat::set状態(room->savedKey(r.key), true);  // before any wait: leaving now still finds it solved
     co_await play(s->room, stagekit::rightSteps(r));
     if (s->afterOpen) s->afterOpen();
 }

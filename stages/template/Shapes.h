@@ -36,6 +36,10 @@ struct Take {
     std::vector<std::string> alsoOff = {};  // further zones the take switches off
     bool replace = false;                 // the item's close-up replaces the stack instead of stacking
     std::vector<std::string> alsoShown = {};  // pictures the take shows, after those it hides
+    std::vector<std::string> alsoOn = {};     // zones the take switches on, after those it switches off
+    // Run as a timed sequence once the close-up shows (a zone opening a moment later); the redraw
+    // replays what they leave behind.
+    Steps then = {};
 };
 
 // Two parts made into one. Both part close-ups carry a zone, "透明_z_itm_" + part, which needs the
@@ -76,12 +80,14 @@ struct AllClear {
     double wait = 3;
     std::string endingView = {};
     bool immediate = false;
+    bool keepsMusic = false;  // the music goes on playing through the ending
 };
 
 // A guarded place. While the guard allows (a watcher picture shown or hidden, a saved flag, the
 // selected item: read at the first step), the tap runs its safe action; otherwise its fatal steps
 // (close-ups and frames), then the game-over zone comes on and the trap keys are written last.
-// No guard: always fatal.
+// No guard: always fatal. Steps given in `before` run first, before the guard is read, whatever it
+// says (a close-up that both branches show).
 struct Trap {
     std::string zone = {};
     std::optional<Condition> safeWhen = {};
@@ -90,6 +96,7 @@ struct Trap {
     std::string gameOverZone = {};
     std::string key = {};                                     // the room's trap key of this place
     std::vector<std::pair<std::string, bool>> writes = {};  // empty: the room's trapWrites(key)
+    Steps before = {};
 };
 
 // A zone whose timed sequence is its steps alone. With a flag, the redraw replays what the steps

@@ -110,10 +110,10 @@ void StageScript::画面描画() {
     changeHint(room_.firstHint);
     applyAll(*this, room_.firstView);
     for (const RedrawBlock& b : orderedBlocks()) {
-        if (!b.replay || !GameStat::get状態(b.flag, false)) continue;
+        if (!b.replay || !GameStat::get状態(savedKey(b.flag), false)) continue;
         bool holds = true;
-        for (const std::string& k : b.alsoNeeds) holds = holds && GameStat::get状態(k, false);
-        for (const std::string& k : b.unless) holds = holds && !GameStat::get状態(k, false);
+        for (const std::string& k : b.alsoNeeds) holds = holds && GameStat::get状態(savedKey(k), false);
+        for (const std::string& k : b.unless) holds = holds && !GameStat::get状態(savedKey(k), false);
         if (!holds) continue;
         // One broken block must not keep the later steps from coming back.
         try {
@@ -125,7 +125,7 @@ void StageScript::画面描画() {
     if (!room_.resumeViews.empty()) {
         std::string view = room_.resumeOtherwise;
         for (const auto& [key, v] : room_.resumeViews)
-            if (GameStat::get状態(key, false)) {
+            if (GameStat::get状態(savedKey(key), false)) {
                 view = v;
                 break;
             }
@@ -265,15 +265,25 @@ Binding StageScript::take(const Take& row) {
     for (const std::string& n : row.alsoHidden) noteObject(n);
     for (const std::string& n : row.alsoOff) noteObject(n);
     for (const std::string& n : row.alsoShown) noteObject(n);
-    return {row.zone, PlainHandler([this, row](SceneObject&) { takeItem(row); })};
+    for (const std::string& n : row.alsoOn) noteObject(n);
+    if (row.then.empty()) return {row.zone, PlainHandler([this, row](SceneObject&) { takeItem(row); })};
+    std::vector<std::string> faults;
+    checkSteps(row.then, "follow-up", false, faults);
+    if (!faults.empty()) throw std::invalid_argument(describeFaults("take " + row.zone, faults));
+    note(row.then);
+    return {row.zone, SequenceHandler([this, room = platform::handleOf(this), row](SceneObject&) {
+                takeItem(row);
+                return play(room, row.then);
+            })};
 }
 
 void StageScript::takeItem(const Take& row) {
     GameEnv::se再生("get");
     putItem(row.item);
-    GameStat::set状態(itemKey(row.item), true);
+    GameStat::set状態(savedKey(itemKey(row.item)), true);
     setActive(row.zone, false);
     for (const std::string& z : row.alsoOff) setActive(z, false);
+    for (const std::string& z : row.alsoOn) setActive(z, true);
     setShown(row.picture, false);
     for (const std::string& p : row.alsoHidden) setShown(p, false);
     for (const std::string& p : row.alsoShown) setShown(p, true);
@@ -300,7 +310,7 @@ void StageScript::combineItems(const Combine& row, const std::string& required) 
     }
     GameEnv::se再生("get");
     putItem(row.result);
-    GameStat::set状態(combineKey(row), true);
+    GameStat::set状態(savedKey(combineKey(row)), true);
     // Shown, not stacked: closing the result goes back to the wall.
     replaceCloseUps(itemName(row.result));
     changeHint(row.hint);
@@ -349,11 +359,11 @@ void StageScript::turnPage(const TextPages& row) {
 
 Binding StageScript::allClear(const AllClear& row) {
     noteSound("clear");
-    noteSound(row.music);
+    if (!row.keepsMusic) noteSound(row.music);
     noteObject(row.endingView);
     if (row.immediate)
         return {row.zone, PlainHandler([this, row](SceneObject&) {
-                    GameEnv::bgm停止(row.music);
+                    if (!row.keepsMusic) GameEnv::bgm停止(row.music);
                     GameEnv::se再生("clear");
                     if (基礎) 基礎->オールクリア表示();
                 })};
@@ -369,8 +379,8 @@ std::vector<std::pair<std::string, bool>> StageScript::trapWrites(const std::str
 
 Steps StageScript::trapSteps(const Trap& row) const {
     Steps fatal = join({row.fatal, gameOverEnding(row.gameOverZone, row.writes.empty() ? trapWrites(row.key) : row.writes)});
-    if (!row.safeWhen) return fatal;
-    return {Step::when(*row.safeWhen, row.safe, std::move(fatal))};
+    if (!row.safeWhen) return join({row.before, fatal});
+    return join({row.before, {Step::when(*row.safeWhen, row.safe, std::move(fatal))}});
 }
 
 Binding StageScript::trap(const Trap& row) {
@@ -408,7 +418,7 @@ platform::Sequence StageScript::allClearSequence(AllClear row) {
     if (基礎) 基礎->セリフ閉じる();
     // Off at once, so a second tap cannot start the ending twice.
     setActive(row.zone, false);
-    GameEnv::bgm停止(row.music);
+    if (!row.keepsMusic) GameEnv::bgm停止(row.music);
     GameEnv::se再生("clear");
     co_await platform::waitSeconds(row.wait);
     if (!self.get()) co_return;
@@ -421,10 +431,12 @@ platform::Sequence StageScript::allClearSequence(AllClear row) {
 RedrawBlock StageScript::replay(const Take& row) {
     Steps end{Step::put(row.item), Step::off(row.zone)};
     for (const std::string& z : row.alsoOff) end.push_back(Step::off(z));
+    for (const std::string& z : row.alsoOn) end.push_back(Step::on(z));
     if (!row.picture.empty()) end.push_back(Step::hide(row.picture));
     for (const std::string& p : row.alsoHidden) end.push_back(Step::hide(p));
     for (const std::string& p : row.alsoShown) end.push_back(Step::show(p));
     if (row.hint.changes()) end.push_back(Step::hint(row.hint));
+    for (Step& s : endState(row.then)) end.push_back(std::move(s));
     return block(itemKey(row.item), std::move(end));
 }
 
@@ -483,14 +495,19 @@ void StageScript::note(const Steps& steps) {
             case Step::Drop: noteItem(s.name); break;
             case Step::MoveScene: named_.scenes.insert(s.name); break;
             case Step::If:
-                if (s.test && s.test->kind == Condition::Shown) noteObject(s.test->name);
-                if (s.test && s.test->kind == Condition::Selected) noteItem(s.test->name);
+                if (s.test) noteCondition(*s.test);
                 if (s.then) note(*s.then);
                 if (s.otherwise) note(*s.otherwise);
                 break;
             default: break;
         }
     }
+}
+
+void StageScript::noteCondition(const Condition& c) {
+    if (c.kind == Condition::Shown) noteObject(c.name);
+    if (c.kind == Condition::Selected) noteItem(c.name);
+    for (const Condition& p : c.parts) noteCondition(p);
 }
 
 void StageScript::append(Bindings& out, Bindings more) {

@@ -31,6 +31,14 @@ struct RoomInfo {
     bool hintButton = true;                  // false: no "HELPTESTボタン" is bound (the quizzes have none)
     // Items that share another's picture (guns told apart by name alone): bare name -> that item.
     std::map<std::string, std::string> sharedPictures = {};
+    // Keys that another stage also uses for its own steps: this room stores and reads each as its
+    // scene name and a dot before the key ("st3.ex1_err"), so no stage replays another's progress.
+    std::set<std::string> sharedKeys = {};
+
+    // The key as the saved state holds it for this room; the scene is "st" + stage.
+    std::string savedKey(const std::string& key) const {
+        return sharedKeys.count(key) ? "st" + stage + "." + key : key;
+    }
 };
 
 // The base of a room's stage script. It adds the stage base to its own element, sets itself up
@@ -57,6 +65,8 @@ public:
 
     const RoomInfo& room() const { return room_; }
     bool isSetUp() const { return setUp_; }
+    // Every key the room stores or reads goes through this (RoomInfo::sharedKeys).
+    std::string savedKey(const std::string& key) const { return room_.savedKey(key); }
 
     // --- the hint id: every change makes the first two hint buttons active and the third
     // active unless the room lists the id.
@@ -136,6 +146,7 @@ public:
     void noteObject(const std::string& name);
     void noteSound(const std::string& name);
     void noteItem(const std::string& x);  // its box name and close-up, and its picture
+    void noteCondition(const Condition& c);
 
     // The redraw blocks in the order the redraw runs them: by the story order, a flag's blocks in
     // the order the room gave them; blocks whose flag the story lacks come last (and are logged).

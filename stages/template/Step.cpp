@@ -19,8 +19,12 @@ bool Condition::holds(StageScript& room) const {
     bool b = false;
     switch (kind) {
         case Selected: b = room.selectedItem() == StageScript::itemName(name); break;
-        case Flag: b = GameStat::get状態(name, false); break;
+        case Flag: b = GameStat::get状態(room.savedKey(name), false); break;
         case Shown: b = room.isShown(name); break;
+        case All:
+            b = true;
+            for (const Condition& c : parts) b = b && c.holds(room);
+            break;
     }
     return b != negate;
 }
@@ -123,9 +127,9 @@ void apply(StageScript& room, const Step& s) {
         case Step::Music: GameEnv::bgm再生(s.name); break;
         case Step::MusicOff: GameEnv::bgm停止(s.name); break;
         case Step::Wait: break;
-        case Step::Store: GameStat::set状態(s.name, true); break;
-        case Step::Unstore: GameStat::set状態(s.name, false); break;
-        case Step::Value: GameStat::set値(s.name, s.text); break;
+        case Step::Store: GameStat::set状態(room.savedKey(s.name), true); break;
+        case Step::Unstore: GameStat::set状態(room.savedKey(s.name), false); break;
+        case Step::Value: GameStat::set値(room.savedKey(s.name), s.text); break;
         case Step::Put: room.putItem(s.name); break;
         case Step::Drop: room.dropItem(s.name); break;
         case Step::Hint: room.changeHint(s.hintId); break;

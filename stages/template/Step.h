@@ -28,15 +28,18 @@ inline std::string padded(int n, int width) {
 
 // A test that a branch reads when it is reached.
 struct Condition {
-    enum Kind { Selected, Flag, Shown };
+    enum Kind { Selected, Flag, Shown, All };
     Kind kind = Flag;
     std::string name;  // bare item name, saved key, or picture
     bool negate = false;
+    std::vector<Condition> parts = {};  // All: every one of them holds
 
     static Condition selected(std::string item) { return {Selected, std::move(item), false}; }
     static Condition flag(std::string key) { return {Flag, std::move(key), false}; }
     static Condition shown(std::string picture) { return {Shown, std::move(picture), false}; }
-    Condition operator!() const { return {kind, name, !negate}; }
+    // Two things at once, read together: an item selected while a picture shows, say.
+    static Condition both(Condition a, Condition b) { return {All, {}, false, {std::move(a), std::move(b)}}; }
+    Condition operator!() const { return {kind, name, !negate, parts}; }
     bool holds(StageScript& room) const;
     bool operator==(const Condition&) const = default;
 };

@@ -41,9 +41,16 @@ public:
 
     std::vector<ItemUse> uses;
 
-    罠部屋()
-        : StageScript({"2", "traps/", "3001", {}, {S::wall("ex_01")}, {{"ex2_err", "ex_02"}, {"ex3_err", "ex_03"}},
-                       "ex_01", {"ex1_err", "ex2_err", "ex3_err"}, true, {{"axe_2", "axe"}}}) {}
+    // On: the room shares its trap keys, the lure and the kill with another stage, and keeps them
+    // under its own scene name ("st2.").
+    static inline bool sharesKeys = false;
+    static RoomInfo info() {
+        RoomInfo r{"2", "traps/", "3001", {}, {S::wall("ex_01")}, {{"ex2_err", "ex_02"}, {"ex3_err", "ex_03"}},
+                   "ex_01", {"ex1_err", "ex2_err", "ex3_err"}, true, {{"axe_2", "axe"}}};
+        if (sharesKeys) r.sharedKeys = {"ex1_err", "ex2_err", "ex3_err", "proc_lure_入力成功", "proc_axe_入力成功"};
+        return r;
+    }
+    罠部屋() : StageScript(info()) {}
 
     std::vector<std::string> storyOrder() const override {
         return {"itm_axe", "itm_rope", "itm_knife", "proc_hook_入力成功", "proc_lure_入力成功", "itm_bomb",
@@ -149,6 +156,7 @@ protected:
         Log::clear();
         HttpRequest::clearIssued();
         罠部屋::setups = 0;
+        罠部屋::sharesKeys = false;
         gamebase::現在のフッター = "normal";
         openWorld(fs::path(RUMOWANA_TEST_ASSETS) / "resources" / "kit_traps");
         shareScenes({"kit_traps"});
@@ -193,12 +201,12 @@ protected:
             for (auto& c : p->calls()) out.push_back((c.kind == AudioCall::Stop ? "stop " : "") + c.name);
         return out;
     }
-    // The trap keys as saved: "t", "f" or "-" (absent) for ex1 .. ex3.
-    std::string trapKeys() const {
+    // The trap keys as saved: "t", "f" or "-" (absent) for ex1 .. ex3, under a prefix if given.
+    std::string trapKeys(const std::string& prefix = "") const {
         std::string out;
         for (const char* k : {"ex1_err", "ex2_err", "ex3_err"})
             {
-            const std::string v = GameStat::get値(k, "-");
+            const std::string v = GameStat::get値(prefix + k, "-");
             out += v == "-" ? '-' : v == "true" ? 't' : 'f';
         }
         return out;
@@ -453,6 +461,113 @@ TEST_F(KitTrapsTest, BlocksReadingSeveralKeysAndTheImmediateAllClear) {
     tapOk("透明_オールクリア");
     EXPECT_EQ(sounds(), (Strings{"stop bgm", "clear"}));
     EXPECT_EQ(frontNow(), "オールクリアview");
+}
+
+// ---------------------------------------------------------------- keys shared with other stages
+
+// A room that names its shared keys stores, reads, redraws, writes its traps and resumes under its
+// own scene name; the same keys bare, as another stage leaves them, mean nothing to it.
+TEST_F(KitTrapsTest, SharedKeysAreKeptUnderTheRoomsOwnSceneName) {
+    罠部屋::sharesKeys = true;
+    // Another stage's progress under the bare names: no lure, no kill, no resume view.
+    enter({"proc_lure_入力成功", "proc_axe_入力成功", "ex2_err", "ex3_err"});
+    EXPECT_EQ(wallNow(), "ex_01");
+    EXPECT_FALSE(shown("ex_01_guard_away"));
+    EXPECT_FALSE(on("透明_オールクリア"));
+    EXPECT_TRUE(on("透明_ex01_lure"));
+
+    // The lure is stored under the room's name; an unshared key (a take) stays as it is.
+    tapOk("透明_ex01_lure");
+    EXPECT_TRUE(GameStat::get状態("st2.proc_lure_入力成功", false));
+    tapOk("透明_ex01_axe");
+    EXPECT_TRUE(GameStat::get状態("itm_axe", false));
+    EXPECT_EQ(GameStat::get値("st2.itm_axe", "-"), "-");
+    base().onTap閉じるボタン(nullptr);
+
+    // The door's guard reads the kill under the room's name: the bare key leaves it fatal, and the
+    // trap's own write list goes to the room's keys in its own order.
+    room().showWall("ex_03");
+    tapOk("透明_ex03_door");
+    engine.stepSeconds(1);
+    EXPECT_TRUE(on("透明_ゲームオーバー_3"));
+    EXPECT_EQ(trapKeys("st2."), "f-t");
+    EXPECT_EQ(trapKeys(), "-tt");  // the other stage's keys untouched
+
+    // The redraw and the resume view read the room's keys.
+    GameStat::allclear();
+    for (const char* k : {"st2.proc_lure_入力成功", "st2.proc_axe_入力成功", "st2.ex3_err"}) GameStat::set状態(k, true);
+    reload();
+    EXPECT_EQ(wallNow(), "ex_03");
+    EXPECT_TRUE(shown("ex_01_guard_away"));
+    EXPECT_TRUE(on("透明_オールクリア"));
+    tapOk("透明_ex03_door");
+    EXPECT_EQ(upNow(), "up_ex_03_door");  // safe: the kill is the room's own
+
+    EXPECT_EQ(room().savedKey("ex1_err"), "st2.ex1_err");
+    EXPECT_EQ(room().savedKey("itm_axe"), "itm_axe");
+}
+
+// ---------------------------------------------------------------- takes with more
+
+// A take may switch zones on and run a timed follow-up once its close-up shows; its redraw keeps
+// both.
+TEST_F(KitTrapsTest, ATakeCanSwitchZonesOnAndOpenOneAMomentLater) {
+    enter({});
+    const Take t{.zone = "透明_ex01_knife",
+                 .item = "knife",
+                 .alsoOn = {"透明_ex02_lamp"},
+                 .then = {S::wait(0.5), S::show("ex_03_arrow"), S::on("透明_オールクリア")}};
+    room().setActive("透明_ex02_lamp", false);
+    const Binding b = room().take(t);
+    ASSERT_TRUE(std::holds_alternative<SequenceHandler>(b.handler));
+    SceneObject* zone = SceneObject::Find("透明_ex01_knife");
+    ASSERT_TRUE(zone);
+    engine.start(zone->element(), std::get<SequenceHandler>(b.handler)(*zone));
+    EXPECT_TRUE(held("knife"));
+    EXPECT_TRUE(on("透明_ex02_lamp"));
+    EXPECT_FALSE(on("透明_ex01_knife"));
+    EXPECT_EQ(upNow(), "z_itm_knife");
+    EXPECT_FALSE(shown("ex_03_arrow"));
+    engine.stepSeconds(0.4);
+    EXPECT_FALSE(on("透明_オールクリア"));
+    engine.stepSeconds(0.2);
+    EXPECT_TRUE(shown("ex_03_arrow"));
+    EXPECT_TRUE(on("透明_オールクリア"));
+
+    enter({});
+    room().setActive("透明_ex02_lamp", false);
+    room().replay(t).replay();
+    EXPECT_TRUE(held("knife"));
+    EXPECT_TRUE(on("透明_ex02_lamp"));
+    EXPECT_TRUE(shown("ex_03_arrow"));
+    EXPECT_TRUE(on("透明_オールクリア"));
+    // A follow-up is checked like any sequence.
+    Take bad = t;
+    bad.then = {S::wait(-1)};
+    EXPECT_THROW(room().take(bad), std::invalid_argument);
+}
+
+// ---------------------------------------------------------------- two things at once
+
+TEST_F(KitTrapsTest, AConditionOnTwoThingsHoldsOnlyWhenBothDo) {
+    const Condition c = Condition::both(Condition::selected("axe"), Condition::shown("ex_01_guard_away"));
+    struct Case {
+        bool axe, away, holds;
+    };
+    for (const Case k : {Case{false, false, false}, Case{true, false, false}, Case{false, true, false}, Case{true, true, true}}) {
+        SCOPED_TRACE(std::string(k.axe ? "axe" : "none") + (k.away ? ", away" : ", in place"));
+        enter({});
+        room().putItem("axe");
+        base().itembox->選択中アイテム名 = k.axe ? "z_itm_axe" : "";
+        room().setShown("ex_01_guard_away", k.away);
+        EXPECT_EQ(c.holds(room()), k.holds);
+        EXPECT_EQ((!c).holds(room()), !k.holds);
+    }
+    // What it names counts as named, both parts of it.
+    enter({});
+    room().note({S::when(c, {S::show("ex_03_arrow")})});
+    EXPECT_TRUE(room().named().objects.count("ex_01_guard_away"));
+    EXPECT_TRUE(room().named().objects.count("z_itm_axe"));
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ protected:
     // The room's scene with exactly these saved flags, run until its script has set up.
     StageScript* enter(const Strings& flags) {
         GameStat::allclear();
-        for (const std::string& f : flags) GameStat::set状態(f, true);
+        for (const std::string& f : flags) GameStat::set状態(entry().savedKey(f), true);
         // The earlier load's script must be gone first: a scene move happens at the frame's end.
         StageScript* before = script();
         const Handle<StageScript> earlier = before ? handleOf(before) : Handle<StageScript>{};
@@ -74,10 +74,6 @@ protected:
         return found;
     }
 };
-
-// Stages being built apart: a room may move on to one before its scene is in the build list (the
-// move is then logged and the room stays). Any other scene a room moves to must be built.
-const std::set<std::string> kBuiltApart{"st5"};
 
 Strings roomScenes() {
     Strings out;
@@ -143,7 +139,7 @@ TEST_P(RoomCheckTest, EveryNameTheRoomCanTouchIsInItsScenesAndCatalogues) {
     EXPECT_TRUE(pictures.empty()) << "pictures not in the picture catalogue:" << listed(pictures);
     Strings scenes;
     for (const std::string& n : named.scenes)
-        if (!engine.findEntry(n) && !kBuiltApart.count(n)) scenes.push_back(n);
+        if (!engine.findEntry(n)) scenes.push_back(n);
     EXPECT_TRUE(scenes.empty()) << "scenes not in the build list:" << listed(scenes);
 }
 

@@ -35,7 +35,7 @@ protected:
     std::string keys() const {  // ex3, ex4, ex5, ex7: "t", "f" or "-"
         std::string out;
         for (const char* k : {"ex3_err", "ex4_err", "ex5_err", "ex7_err"}) {
-            const std::string v = GameStat::get値(k, "-");
+            const std::string v = GameStat::get値(std::string("st2.") + k, "-");
             out += v == "-" ? '-' : v == "true" ? 't' : 'f';
         }
         return out;
@@ -94,10 +94,11 @@ TEST_F(St2SceneTest, LoadsReplayTheSavedStepsInStoryOrder) {
         {"the cloth alone", {"itm_cloth"}, "3010", "ex_01"},
         {"the bin alone", {"itm_bin"}, "3011", "ex_01"},
         {"both parts", {"itm_bin", "itm_cloth"}, "3012", "ex_01"},
-        {"ex3 and ex5", {"ex3_err", "ex5_err"}, "3001", "ex_02"},
-        {"ex5 and ex7", {"ex5_err", "ex7_err"}, "3001", "ex_04"},
-        {"ex7 alone", {"ex7_err"}, "3001", "ex_06"},
-        {"ex4 alone is no resume key", {"ex4_err"}, "3001", "ex_01"},
+        {"ex3 and ex5", {"st2.ex3_err", "st2.ex5_err"}, "3001", "ex_02"},
+        {"ex5 and ex7", {"st2.ex5_err", "st2.ex7_err"}, "3001", "ex_04"},
+        {"ex7 alone", {"st2.ex7_err"}, "3001", "ex_06"},
+        {"ex4 alone is no resume key", {"st2.ex4_err"}, "3001", "ex_01"},
+        {"stage 1's trap keys are not this stage's", {"ex3_err", "ex5_err", "ex7_err"}, "3001", "ex_01"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

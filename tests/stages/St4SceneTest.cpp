@@ -17,6 +17,7 @@
 #include "stages/StageTypes.h"
 #include "stages/st4/st4.h"
 #include "stages/st4/st4Locks.h"
+#include "stages/st5/st5.h"
 #include "stages/template/Step.h"
 #include "tests/support/ShippedRoom.h"
 #include "tests/support/StageWorld.h"
@@ -437,8 +438,8 @@ TEST_F(St4SceneTest, TheCarPromptTakesTheCarOrGoesBackToTheCord) {
 }
 
 // The ending zone: "clear", the close-up closed and "bg_ed" after exactly 3 s, the music on. The
-// pages: four turn with "ok"; the fifth hides the last, records the clear of stage 4 once and asks
-// for stage 5 (not in this build: logged, the room stays); later taps only play and count.
+// pages: four turn with "ok"; the fifth hides the last, records the clear of stage 4 once and moves
+// to stage 5, whose own music replaces stage 4's.
 TEST_F(St4SceneTest, TheEndingRecordsTheClearAndMovesOnToStageFive) {
     ASSERT_NO_FATAL_FAILURE(enter(st4::story()));
     GameStat::set値("最終クリア", "2");
@@ -464,18 +465,22 @@ TEST_F(St4SceneTest, TheEndingRecordsTheClearAndMovesOnToStageFive) {
         EXPECT_TRUE(shown("txt0" + std::to_string(k + 1)));
         EXPECT_EQ(GameStat::get値("最終クリア", ""), "2");
     }
-    ASSERT_NO_FATAL_FAILURE(open({"btn_ed"}));
+    const Handle<st4> before = handleOf(&room());
+    pages->getOnClick()();
     EXPECT_FALSE(shown("txt05"));
     EXPECT_EQ(GameStat::get値("最終クリア", ""), "4");
     EXPECT_EQ(HttpRequest::issued().size(), 1u);
-    EXPECT_TRUE(Log::has(LogLevel::Warning, "StageScript: ビルド一覧にないシーンへは移動しません name=st5"));
     EXPECT_EQ(base().front->UIViews->現在のview名, "");
-    pages->getOnClick()();
-    EXPECT_EQ(played(), Strings(6, "ok"));
-    EXPECT_EQ(room().選択中のST00入力1, 7);
-    EXPECT_EQ(HttpRequest::issued().size(), 1u);
-    for (int i = 0; i < 3; ++i) engine.step();
-    EXPECT_NE(roomIn<st4>("st4"), nullptr);
+    EXPECT_EQ(played(), Strings(5, "ok"));
+    for (int i = 0; i < 20 && (before.get() || !(roomIn<st5>("st5") && roomIn<st5>("st5")->isSetUp())); ++i)
+        engine.step();
+    EXPECT_EQ(before.get(), nullptr);
+    ASSERT_NE(roomIn<st5>("st5"), nullptr);
+    size_t reports = 0;
+    for (const std::string& url : HttpRequest::issued()) reports += url.find("/tollen/stage.php") != std::string::npos;
+    EXPECT_EQ(reports, 1u);  // stage 5 fetches its hints, and reports nothing
+    EXPECT_FALSE(Audio::player()->isLooping("bgm_grandpa"));
+    EXPECT_TRUE(Audio::player()->isLooping("bgm_grandpa_stage2"));
     for (const auto& r : Log::records()) EXPECT_NE(r.level, LogLevel::Error) << r.text;
 }
 
