@@ -7,6 +7,7 @@
 #include "stages/st0/st0.h"
 #include "stages/st1/st1.h"
 #include "stages/st2/st2.h"
+#include "stages/st3/st3.h"
 
 namespace stagekit {
 
@@ -15,6 +16,7 @@ const std::vector<RoomEntry>& rooms() {
         roomEntry<st0>("st0"),
         roomEntry<st1>("st1"),
         roomEntry<st2>("st2"),
+        roomEntry<st3>("st3"),
         roomEntry<skeleton>("skeleton"),
     };
     return all;
