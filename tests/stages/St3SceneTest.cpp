@@ -88,6 +88,9 @@ TEST_F(St3SceneTest, ANewGameOpensOnTheFirstViewWithItsHintMusicAndNoItems) {
     EXPECT_TRUE(box().empty());
     EXPECT_EQ(GameStat::get値("ステージ", ""), "3");
     EXPECT_EQ(sounds(), Strings{"bgm_grandpa"});
+    // 102 zones, 66 of them plain and 36 timed.
+    EXPECT_EQ(room().boundZones().size(), 102u);
+    EXPECT_EQ(room().plainZones().size(), 66u);
     // Every hint id of the stage keeps all three buttons.
     for (int id = 4001; id <= 4007; ++id) {
         room().changeHint(std::to_string(id));
