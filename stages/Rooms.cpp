@@ -7,6 +7,7 @@
 #include "stages/st0/st0.h"
 #include "stages/st1/st1.h"
 #include "stages/st2/st2.h"
+#include "stages/st3/st3.h"
 #include "stages/st4/st4.h"
 #include "stages/st5/st5.h"
 
@@ -17,6 +18,7 @@ const std::vector<RoomEntry>& rooms() {
         roomEntry<st0>("st0"),
         roomEntry<st1>("st1"),
         roomEntry<st2>("st2"),
+        roomEntry<st3>("st3"),
         roomEntry<st4>("st4"),
         roomEntry<st5>("st5"),
         roomEntry<skeleton>("skeleton"),

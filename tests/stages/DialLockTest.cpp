@@ -99,7 +99,14 @@ public:
 
     std::vector<DialLock> locks;
 
-    ダイヤル部屋() : StageScript({"0", "02_up2/", "1001", {}, {Step::wall("bg_01")}}) {}
+    // On: the room keeps lock 01's key under its own scene name, as a stage sharing it would.
+    static inline bool sharesKeys = false;
+    static RoomInfo info() {
+        RoomInfo r{"0", "02_up2/", "1001", {}, {Step::wall("bg_01")}};
+        if (sharesKeys) r.sharedKeys = {"proc_1入力成功"};
+        return r;
+    }
+    ダイヤル部屋() : StageScript(info()) {}
 
     void awake() override {
         last = this;
@@ -137,6 +144,7 @@ protected:
         Log::clear();
         ダイヤル部屋::setups = 0;
         ダイヤル部屋::hints.clear();
+        ダイヤル部屋::sharesKeys = false;
         openWorld(RUMOWANA_ASSETS_DIR);
         engine.setTargetFrameRate(60);
         shareScenes({"kit_dial"});
@@ -621,6 +629,18 @@ TEST(St0DialLocksTest, TheFourteenRowsAreTheCatalogues) {
     // Lock 11 reveals no item: its reward is the keyboard's zone.
     EXPECT_EQ(row(11).opening, (Steps{Step::hide("04_right_desk_cl01"), Step::hide("04_right_desk_cl02"), Step::wait(0.5),
                                       Step::on("閉じるボタン"), Step::on("透明_04_right_desk_2"), Step::hint("1014")}));
+}
+
+// A lock whose key the room shares saves it under the room's own scene name.
+TEST_F(DialLockTest, ASharedKeyIsSavedUnderTheRoomsOwnName) {
+    ダイヤル部屋::sharesKeys = true;
+    GameStat::allclear();
+    enterRoom();
+    open({"透明_input_01"});
+    setDials(1, {3, 5, 2});
+    ASSERT_TRUE(engine.tap(lock(1).naming().confirmButton(1)));
+    EXPECT_TRUE(GameStat::get状態("st0.proc_1入力成功", false));
+    EXPECT_EQ(GameStat::get値("proc_1入力成功", "-"), "-");
 }
 
 }  // namespace

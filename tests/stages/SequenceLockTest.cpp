@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <set>
 #include <string>
 #include <utility>
 #include <variant>
@@ -59,7 +60,14 @@ public:
     std::vector<SequenceLock> locks;
     bool ready = false;
 
-    キーパッド部屋() : StageScript({"0", "02_up2/", "1001", {}, {stagekit::Step::wall("bg_01")}}) {}
+    // On: the room keeps its locks' keys under its own scene name, as a stage sharing them would.
+    static inline std::set<std::string> sharedKeys = {};
+    static stagekit::RoomInfo info() {
+        stagekit::RoomInfo r{"0", "02_up2/", "1001", {}, {stagekit::Step::wall("bg_01")}};
+        r.sharedKeys = sharedKeys;
+        return r;
+    }
+    キーパッド部屋() : StageScript(info()) {}
 
     void awake() override {
         last = this;
@@ -159,6 +167,7 @@ protected:
         SceneFile::registerComponent("キーパッド部屋", [](Element& e, Attrs&) { e.getOrAddComponent<キーパッド部屋>(); });
         Log::clear();
         キーパッド部屋::afterOpens = 0;
+        キーパッド部屋::sharedKeys = {};
         キーパッド部屋::lookClosers = {{"透明_up_shelf", "up_shelf"}};
 
         std::ofstream(assets.path() / "pictures.xml") << "<pictures/>";
@@ -573,6 +582,20 @@ TEST_F(SequenceLockTest, ABadRowIsRefusedWithWhatIsWrong) {
     }
     EXPECT_THROW(lock(1).press(3), std::out_of_range);
     EXPECT_THROW(lock(1).press(0), std::out_of_range);
+}
+
+// A lock whose key the room shares saves it under the room's own scene name.
+TEST_F(SequenceLockTest, ASharedKeyIsSavedUnderTheRoomsOwnName) {
+    GameStat::allclear();
+    ASSERT_NO_FATAL_FAILURE(enter(kFixtureLocks));
+    const std::string key = lock(0).row().key;
+    キーパッド部屋::sharedKeys = {key};
+    ASSERT_NO_FATAL_FAILURE(enter(kFixtureLocks));
+    SequenceLock& l = lock(0);
+    ASSERT_TRUE(engine.tap(l.naming().lockZone(l.row().lock)));
+    ASSERT_NO_FATAL_FAILURE(pressAll(l, l.row().answer));
+    EXPECT_TRUE(GameStat::get状態("st0." + key, false));
+    EXPECT_EQ(GameStat::get値(key, "-"), "-");
 }
 
 }  // namespace
