@@ -5,14 +5,20 @@
 
 #include "app/Player.h"
 #include "framework/SceneTypes.h"
+#include "framework/state/GameStat.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Prefs.h"
 #include "platform/SceneFile.h"
 #include "platform/Sequence.h"
 #include "platform/Ui.h"
+#include "stages/Rooms.h"
+#include "tests/support/TempFolder.h"
 
 using namespace platform;
 using namespace rumowana;
+using com::zelkora::adv::GameStat;
 
 namespace {
 
@@ -42,6 +48,7 @@ public:
 };
 
 constexpr const char* kRoom = R"(<scene>
+  <e name="GameStat" c="GameStat"/>
   <canvas name="C" order="0">
     <zone name="complain" w="200" h="200" c="Complainer"/>
     <zone name="warn" w="100" h="100" y="300" c="Complainer"/>
@@ -60,6 +67,8 @@ protected:
             SceneFile::registerComponent("Endless", [](Element& e, Attrs&) { e.addComponent<Endless>(); });
         }
         Log::clear();
+        Paths::setDataFolder(data.path());
+        Prefs::open(data.path());
         engine.setSceneBuilder([](Scene& s, const SceneEntry& e) {
             SceneFile::build(s, kRoom, e.name + ".xml");
             return true;
@@ -68,6 +77,10 @@ protected:
         engine.loadScene("room");
         player.settle(0);
         player.settleCapSeconds = 5;
+    }
+    void TearDown() override {
+        Prefs::close();
+        Paths::setDataFolder({});
     }
 
     // The script's exit status on a fresh log (holding what the start-up logged as an error, if
@@ -81,6 +94,7 @@ protected:
         return runScript(player, in, "walk.txt", out, err, restart);
     }
 
+    testsupport::TempFolder data;
     Engine engine;
     Player player{engine};
     std::ostringstream out, err;
@@ -154,6 +168,34 @@ TEST_F(ScriptErrorsTest, AStuckSequenceFailsItsCommand) {
     EXPECT_EQ(script("tap endless\ntap warn\n"), 1);
     EXPECT_EQ(err.str(), "walk.txt:1: tap endless: still running after 5 s of game time: endless\n");
     EXPECT_EQ(script("press endless\nframes 3\ntap warn\n"), 0) << "a press does not wait: " << err.str();
+}
+
+}  // namespace
+
+namespace {
+
+// `set story` sets what `start` would, over the saved state and without a move.
+TEST_F(ScriptErrorsTest, SetStorySetsTheFlagsOfABegunStoryOverTheSavedState) {
+    GameStat::set状態("ex1_err", true);
+    EXPECT_EQ(script("set story st0 proc_6入力成功\n"), 0) << err.str();
+    std::string why;
+    const auto flags = stagekit::flagsBefore(*stagekit::findRoom("st0"), "proc_6入力成功", why);
+    ASSERT_TRUE(flags) << why;
+    for (const std::string& f : *flags) EXPECT_TRUE(GameStat::get状態(f, false)) << f;
+    EXPECT_FALSE(GameStat::get状態("z_itm_bulb02_つける", false)) << "the other way round the lamp";
+    EXPECT_FALSE(GameStat::get状態("proc_6入力成功", false));
+    EXPECT_TRUE(GameStat::get状態("ex1_err", false)) << "the rest of the state is kept";
+    EXPECT_TRUE(engine.sceneByName("room"));
+
+    EXPECT_EQ(script("set story st9 1\n"), 1);
+    EXPECT_EQ(err.str(), "walk.txt:1: set story st9 1: no room st9\n");
+    EXPECT_EQ(script("set story st0 itm_ghost\n"), 1);
+    EXPECT_NE(err.str().find("no step itm_ghost in the story of st0"), std::string::npos) << err.str();
+    std::string error;
+    EXPECT_FALSE(parseCommand("set story st0", error));
+    EXPECT_NE(error.find("set story needs a ROOM and a STEP"), std::string::npos) << error;
+    for (const char* line : {"allow error TEXT", "set story ROOM STEP"})
+        EXPECT_NE(std::string(helpText()).find(line), std::string::npos) << line;
 }
 
 }  // namespace
