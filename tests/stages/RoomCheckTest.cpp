@@ -211,7 +211,7 @@ struct StorySteps {
 };
 
 std::vector<StorySteps> storyParts() {
-    constexpr size_t kStepsAPart = 8;
+    constexpr size_t kStepsAPart = 6;
     std::vector<StorySteps> out;
     for (const RoomEntry& r : rooms()) {
         const size_t steps = r.story().size();
