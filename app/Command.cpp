@@ -225,6 +225,15 @@ std::optional<Command> parseCommand(std::string_view line, std::string& error) {
     }
     if (verb == "set") {
         auto [what, keyValue] = firstWord(rest);
+        if (what == "story") {
+            auto [room, step] = firstWord(keyValue);
+            if (room.empty() || step.empty()) return fail(error, "set story needs a ROOM and a STEP: set story st1 proc_Ex_8入力成功");
+            c.kind = CommandKind::SetStory;
+            c.name = std::string(room);
+            c.value = std::string(step);
+            c.hasValue = true;
+            return c;
+        }
         if (what != "state" && what != "pref") return fail(error, "set needs state or pref: set state KEY VALUE");
         auto [key, value] = firstWord(keyValue);
         if (key.empty() || value.empty()) return fail(error, "set " + std::string(what) + " needs a KEY and a VALUE");
@@ -232,6 +241,13 @@ std::optional<Command> parseCommand(std::string_view line, std::string& error) {
         c.name = std::string(key);
         c.value = std::string(value);
         c.hasValue = true;
+        return c;
+    }
+    if (verb == "allow") {
+        auto [what, text] = firstWord(rest);
+        if (what != "error" || text.empty()) return fail(error, "allow needs error and a TEXT: allow error TEXT");
+        c.kind = CommandKind::AllowError;
+        c.name = std::string(text);
         return c;
     }
     if (verb == "help") return noArgument(CommandKind::Help);
@@ -329,9 +345,16 @@ Testing aids (they reach past the game to set up a case):
                          the room's story flags before STEP set, then a move to the room; STEP is
                          a count of steps (0, the start, when left out) or the story flag to stop
                          before, e.g. start st0 itm_wrench
+  set story ROOM STEP    the flags start ROOM STEP would set, set now over the saved state (the
+                         rest of it kept, no move): a state play reaches, e.g. before a retry
+In a script, an error line the game logs fails the script, naming the command that logged it,
+unless the script says it expects it:
+  expect log-contains TEXT (or expect log, expect logs N) right after the command claims its
+                         errors that match (at the top of a script: those of the start-up)
+  allow error TEXT       from here on, error lines holding TEXT do not fail the script
 After each command that moves the game, frames run until every sequence the command started has
 ended or waits on the player (an ad awaiting its answer, a page awaiting its message), for at
-most 30 s of game time.
+most 30 s of game time; a command whose sequences are still running then fails.
 After each command the sounds played ("sounds: ...") and the music started or stopped
 ("music: ...") since the last one are listed; at a terminal, what can be tapped too. Tab completes
 commands and the names they take; the arrow keys walk the session's history.

@@ -28,6 +28,8 @@ enum class CommandKind {
     Restart,   // the game torn down and started again on the same data folder
     Help,
     Quit,
+    AllowError,  // allow error TEXT: a script's later error lines holding TEXT do not fail it
+    SetStory,    // set story ROOM STEP: the room's story flags before STEP set, the rest of the state kept
 };
 
 enum class ExpectKind {

@@ -1,5 +1,7 @@
 #include "app/Player.h"
 
+#include "app/ScriptErrors.h"
+
 #include <chrono>
 #include <istream>
 #include <ostream>
@@ -509,9 +511,13 @@ Outcome Player::perform(const Command& c, std::ostream& out) {
     auto settled = [&](bool oneFrameFirst) {
         ads_.observe();  // a tap may have shown an ad inside the call
         Settled s = settle(since, oneFrameFirst);
-        if (!s.ended)
-            out << "(still running after " << settleCapSeconds << " s of game time: " << joined(s.still) << ")\n";
         if (ads_.awaiting()) out << "(" << ads_.awaitingWhat() << " awaits an answer)\n";
+        // A sequence that should have ended is a fault of the game, not a pause.
+        if (!s.ended) {
+            std::ostringstream why;
+            why << "still running after " << settleCapSeconds << " s of game time: " << joined(s.still);
+            return failed(why.str());
+        }
         return Outcome{};
     };
     switch (c.kind) {
@@ -595,6 +601,17 @@ Outcome Player::perform(const Command& c, std::ostream& out) {
         }
         case CommandKind::Help: out << helpText(); return {};
         case CommandKind::Quit: return {true, "", true};
+        case CommandKind::AllowError: return {};  // the script runner keeps the allowance
+        case CommandKind::SetStory: {
+            const stagekit::RoomEntry* room = stagekit::findRoom(c.name);
+            if (!room) return failed("no room " + c.name);
+            if (!GameStat::instance) return failed("no saved state (GameStat) is loaded");
+            std::string why;
+            const auto flags = stagekit::flagsBefore(*room, c.value, why);
+            if (!flags) return failed(why);
+            for (const std::string& f : *flags) GameStat::set状態(room->savedKey ? room->savedKey(f) : f, true);
+            return {};
+        }
     }
     return failed("unknown command");
 }
@@ -604,6 +621,13 @@ int runScript(Player& player, std::istream& script, const std::string& label, st
     Player* current = &player;
     std::string line;
     int number = 0;
+    ScriptErrors errors;
+    errors.collect(0, "");
+    auto unexpectedError = [&] {
+        auto bad = errors.unexpected(label);
+        if (bad) err << *bad << "\n";
+        return bad.has_value();
+    };
     while (std::getline(script, line)) {
         ++number;
         if (isSkippable(line)) continue;
@@ -613,21 +637,25 @@ int runScript(Player& player, std::istream& script, const std::string& label, st
             err << label << ":" << number << ": " << why << "\n";
             return 1;
         }
+        if (!ScriptErrors::isExpectation(*c) && unexpectedError()) return 1;
         out << "> " << oneLine(line) << "\n";
         Outcome o = current->run(*c, out);
         if (o.ok && o.restart) {
             std::ostringstream why;
             current = restart ? restart(why) : nullptr;
             if (!current) o = failed(restart ? why.str() : "restart is not available here");
+            errors.restarted();
         }
+        errors.collect(number, oneLine(line));
+        if (o.ok) errors.claim(*c);
         out.flush();
         if (!o.ok) {
             err << label << ":" << number << ": " << oneLine(line) << ": " << o.reason << "\n";
             return 1;
         }
-        if (o.quit) return 0;
+        if (o.quit) return unexpectedError() ? 1 : 0;
     }
-    return 0;
+    return unexpectedError() ? 1 : 0;
 }
 
 int runInteractive(Player& player, LineSource& lines, std::ostream& out, bool person, const Restarter& restart) {

@@ -49,7 +49,18 @@ std::optional<std::vector<std::string>> flagsBefore(const RoomEntry& room, const
             return std::nullopt;
         }
     }
-    return std::vector<std::string>(story.begin(), story.begin() + static_cast<std::ptrdiff_t>(count));
+    const std::vector<std::vector<std::string>> groups = room.alternatives ? room.alternatives() : std::vector<std::vector<std::string>>{};
+    std::vector<std::string> flags;
+    auto excluded = [&](const std::string& flag) {
+        for (const auto& g : groups)
+            if (std::find(g.begin(), g.end(), flag) != g.end())
+                for (const std::string& taken : flags)
+                    if (taken != flag && std::find(g.begin(), g.end(), taken) != g.end()) return true;
+        return false;
+    };
+    for (size_t i = 0; i < count; ++i)
+        if (!excluded(story[i])) flags.push_back(story[i]);
+    return flags;
 }
 
 }  // namespace stagekit

@@ -17,12 +17,14 @@ struct RoomEntry {
     std::function<std::vector<std::string>()> story;          // its story order, read without a scene
     // A key as the room saves it (RoomInfo::sharedKeys), read without a scene.
     std::function<std::string(const std::string&)> savedKey = {};
+    std::function<std::vector<std::vector<std::string>>()> alternatives = {};  // StageScript::storyAlternatives
 };
 
 template <class Room>
 RoomEntry roomEntry(std::string scene) {
     return {std::move(scene), [](platform::Element& e) -> StageScript& { return e.getOrAddComponent<Room>(); },
-            [] { return Room().storyOrder(); }, [](const std::string& key) { return Room().savedKey(key); }};
+            [] { return Room().storyOrder(); }, [](const std::string& key) { return Room().savedKey(key); },
+            [] { return Room().storyAlternatives(); }};
 }
 
 // Every room, in stage order; the skeleton, which no stage select reaches, last.
@@ -31,8 +33,9 @@ const std::vector<RoomEntry>& rooms();
 const RoomEntry* findRoom(const std::string& scene);
 
 // The story flags set before a step of the room's story: step is empty (the start), a number from
-// 0 to the story's length (that many flags), or a flag of the story (the flags before it). Nullopt
-// and the reason in `error` for any other step.
+// 0 to the story's length (that many steps), or a flag of the story (the steps before it). Of a
+// group of alternatives only the first flag met is taken, so the flags are a state play reaches.
+// Nullopt and the reason in `error` for any other step.
 std::optional<std::vector<std::string>> flagsBefore(const RoomEntry& room, const std::string& step, std::string& error);
 
 }  // namespace stagekit

@@ -193,6 +193,15 @@ const std::vector<std::string>& st0::story() {
     return flags;
 }
 
+// Either bulb goes into either socket of the lamp, so the story lists all four ways; play puts one
+// bulb into each socket and each bulb into one.
+std::vector<std::vector<std::string>> st0::storyAlternatives() const {
+    return {{"z_itm_bulb01_つける", "z_itm_bulb02_つける"},
+            {"z_itm_bulb01_2_つける", "z_itm_bulb02_2_つける"},
+            {"z_itm_bulb01_つける", "z_itm_bulb01_2_つける"},
+            {"z_itm_bulb02_つける", "z_itm_bulb02_2_つける"}};
+}
+
 // ---------------------------------------------------------------- pages
 
 TextPages st0::opening() {

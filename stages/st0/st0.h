@@ -38,6 +38,7 @@ public:
     // The saved flag of every step, in story order: the one place the story's order is stated.
     static const std::vector<std::string>& story();
     std::vector<std::string> storyOrder() const override { return story(); }
+    std::vector<std::vector<std::string>> storyAlternatives() const override;
     // The hint rules of the first items and of the driver's combine.
     static stagekit::HintId firstFive();
     static stagekit::HintId driverRule();

@@ -170,6 +170,9 @@ public:
     // The saved flags of the room's steps, in story order, stated once; empty: the blocks run in
     // the order redrawBlocks() gives them.
     virtual std::vector<std::string> storyOrder() const { return {}; }
+    // Groups of story flags of which play sets one at most: steps that are ways around each other
+    // (either bulb first into the lamp). A story begun at a step takes the first of each group.
+    virtual std::vector<std::vector<std::string>> storyAlternatives() const { return {}; }
 
 protected:
     // Room hooks around the fixed order; all optional.

@@ -196,7 +196,8 @@ TEST_F(PlayerRun, TroubleWithThePlayersOwnDataIsShownAndTheGameGoesOn) {
     o.data = data.path().string();
     std::ofstream(data.path() / "playerprefs.xml") << "<map><string name=\"a\">cut";
     fs::create_directory(data.path() / "settings.conf.lock");  // as a read-only folder would refuse it
-    EXPECT_EQ(play(o, "expect scene boot\nrestart\nexpect scene boot\n"), 0) << err.str();
+    // The unreadable store is an error line of the game, which a script must say it expects.
+    EXPECT_EQ(play(o, "allow error is unreadable; kept a copy\nexpect scene boot\nrestart\nexpect scene boot\n"), 0) << err.str();
     const std::string shown = out.str();  // without --log
     const std::string lines[] = {
         "[warning] settings: using a cipher pair made for this run only: cannot keep one in " +

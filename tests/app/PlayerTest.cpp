@@ -274,8 +274,7 @@ TEST_F(PlayerTest, ASceneLoadedByATapGetsItsFirstFramesToo) {
 TEST_F(PlayerTest, ASequenceThatNeverEndsStopsAtTheCap) {
     player.settleCapSeconds = 5;
     const double before = engine.time();
-    EXPECT_EQ(run("tap forever"), "");
-    EXPECT_NE(printed.find("(still running after 5 s of game time: forever)"), std::string::npos) << printed;
+    EXPECT_EQ(run("tap forever"), "still running after 5 s of game time: forever");
     EXPECT_GE(engine.time() - before, 5.0 - 1e-6);
     EXPECT_LT(engine.time() - before, 5.5);
     // What an earlier command started does not hold up the next one.

@@ -173,10 +173,18 @@ TEST_F(HttpRequestTest, NothingIsReadableBeforeTheReplyAndDroppingEarlyIsSafe) {
     EXPECT_FALSE(r->done());
     EXPECT_EQ(r->status(), 0);
     EXPECT_EQ(r->body(), "");
+    const int before = HttpRequest::inFlight();
+    ASSERT_GE(before, 1);
     r.reset();  // the worker still runs and must not touch the dropped request
-    for (int i = 0; i < 5000 && !server.slowAnswered(); ++i) std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(server.slowAnswered());
-    std::this_thread::sleep_for(50ms);  // let the worker store the reply
+    // The worker stores the reply and leaves (the sanitizers catch a touch of freed memory); the
+    // bound is far past the server's 200 ms and only a hung worker reaches it.
+    for (int i = 0; i < 8000 && HttpRequest::inFlight() == before; ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(server.slowAnswered());
+    EXPECT_EQ(HttpRequest::inFlight(), before - 1);
+    // Requests go on as before.
+    auto next = HttpRequest::get(server.url("/hello"));
+    ASSERT_TRUE(finish(*next));
+    EXPECT_EQ(next->body(), "hi");
 }
 
 Sequence fetch(std::string url, std::string* seen) {
@@ -219,7 +227,7 @@ TEST_F(HttpLimitsTest, EveryRequestEndsByItsDeadlineOrLimitAndTheLogSaysWhy) {
     RawServer::Answer drip{{0ms, "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n"}};
     for (int i = 0; i < 40; ++i) drip.push_back({150ms, "x"});
     RawServer::Answer slowHead;
-    for (char c : std::string("HTTP/1.1 200 OK\r\n")) slowHead.push_back({200ms, std::string(1, c)});
+    for (char c : std::string("HTTP/1.1 200 OK\r\n")) slowHead.push_back({400ms, std::string(1, c)});
     RawServer::Answer chunked = RawServer::reply(200, "Transfer-Encoding: chunked\r\n", "");
     for (int i = 0; i < 3; ++i) chunked.push_back({0ms, "50\r\n" + std::string(80, 'c') + "\r\n"});
     chunked.push_back({0ms, "0\r\n\r\n"});
@@ -254,14 +262,16 @@ TEST_F(HttpLimitsTest, EveryRequestEndsByItsDeadlineOrLimitAndTheLogSaysWhy) {
         Engine engine;
         Element& owner = engine.createScene("s").createRoot("owner");
         auto r = HttpRequest::get(c.url);
-        const auto started = std::chrono::steady_clock::now();
         auto h = engine.start(owner, awaitEnd(r));
         for (int i = 0; i < 8000 && !h.done(); ++i) {
             engine.step();
             std::this_thread::sleep_for(1ms);
         }
         ASSERT_TRUE(h.done()) << c.url << ": still waiting";
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 4s) << c.url;  // the drips take 6 s
+        // The drips take 6 s and more: a deadline that fired only after the whole answer came fails.
+        if (c.failure.starts_with("timeout")) {
+            EXPECT_FALSE(server.sentWhole(c.url.substr(c.url.find('/', 7)))) << c.url;
+        }
         EXPECT_EQ(r->status(), c.status) << c.url;
         EXPECT_EQ(r->body(), c.body) << c.url;
         const std::string failure = r->failure();

@@ -29,6 +29,8 @@ struct AddressCase {
     bool mail;
 };
 
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.text)); }
+
 class OpenUrlAddress : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P(OpenUrlAddress, OnlyWebPagesAndPlainMailAddressesPass) {

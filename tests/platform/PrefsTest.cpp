@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -391,32 +392,57 @@ std::string valueFor(int i, int generation) {
     return v;
 }
 
-[[noreturn]] void saveForever(const fs::path& file) {
+// Saves one generation after another, telling `done` of each whole one by a byte.
+[[noreturn]] void saveForever(const fs::path& file, int done) {
     try {
         PrefsStore s(file);
         for (int generation = s.getInt("generation") + 1;; ++generation) {
             for (int i = 0; i < kKeys; ++i) s.setString(keyFor(i), valueFor(i, generation));
             s.setInt("generation", generation);
             s.flush();
+            if (::write(done, "s", 1) != 1) break;
         }
     } catch (...) {
     }
     _exit(1);
 }
 
+// The seed of a test's draws: RUMOWANA_TEST_SEED when set (to replay a failure), else a fresh one;
+// printed either way.
+unsigned testSeed() {
+    const char* given = std::getenv("RUMOWANA_TEST_SEED");
+    const unsigned seed = given && *given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+    std::cout << "seed " << seed << " (RUMOWANA_TEST_SEED=" << seed << " replays it)\n";
+    return seed;
+}
+
+// Each kill comes after a drawn number of whole saves of that round, and a drawn pause into the
+// next: the saver has always got that far, whatever the machine's load.
 TEST_F(PrefsTest, KilledWhileSavingLeavesACompleteGeneration) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = testSeed();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> pause(0, 20000);
+    std::uniform_int_distribution<int> saves(1, 4);
+    std::uniform_int_distribution<int> pause(0, 3000);
     int last = 0;
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        const int wholeSaves = saves(random);
+        const auto into = std::chrono::microseconds(pause(random));
+        int done[2];
+        ASSERT_EQ(::pipe(done), 0);
         pid_t child = fork();
         ASSERT_NE(child, -1);
-        if (child == 0) saveForever(file);
-        std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+        if (child == 0) {
+            ::close(done[0]);
+            saveForever(file, done[1]);
+        }
+        ::close(done[1]);
+        char byte = 0;
+        for (int n = 0; n < wholeSaves; ++n) ASSERT_EQ(::read(done[0], &byte, 1), 1) << "the saver stopped after " << n << " saves";
+        std::this_thread::sleep_for(into);
         ASSERT_EQ(kill(child, SIGKILL), 0);
+        ::close(done[0]);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saver stopped by itself: " << status;
@@ -426,7 +452,7 @@ TEST_F(PrefsTest, KilledWhileSavingLeavesACompleteGeneration) {
         ASSERT_TRUE(Log::records().empty()) << Log::records().front().text;
         ASSERT_FALSE(fs::exists(withSuffix(file, ".unreadable")));
         const int generation = s.getInt("generation");
-        EXPECT_GE(generation, last);
+        EXPECT_GE(generation, last + wholeSaves);
         if (generation > 0) {
             ASSERT_EQ(s.entries().size(), static_cast<size_t>(kKeys + 1));
             for (int i = 0; i < kKeys; ++i) ASSERT_EQ(s.getString(keyFor(i)), valueFor(i, generation)) << keyFor(i);

@@ -168,10 +168,16 @@ TEST_F(ResourcesTest, AssetsFolderDefaultFollowsTheEnvironment) {
     if (saved) setenv("RUMOWANA_ASSETS", saved->c_str(), 1);
 }
 
+// The shipped catalogue reads whole: a picture of its first folder and one far down are known with
+// their sizes, and a name it does not list is not.
 TEST(GameAssets, PictureCatalogueReads) {
     Paths::setAssetsFolder(RUMOWANA_ASSETS_DIR);
     Resources::reload();
-    EXPECT_NO_THROW(Resources::hasPicture("Images/none"));
+    EXPECT_TRUE(Resources::hasPicture("Images/Stage/ui/btn_hint_1"));
+    EXPECT_EQ(Resources::picture("Images/Stage/ui/btn_hint_1").width, 180);
+    EXPECT_EQ(Resources::picture("Images/Stage/ui/btn_hint_1").height, 120);
+    EXPECT_TRUE(Resources::hasPicture("Images/Stage/02up_ex/itm_money"));
+    EXPECT_FALSE(Resources::hasPicture("Images/none"));
     Paths::setAssetsFolder({});
     Resources::reload();
 }

@@ -498,6 +498,8 @@ std::vector<Bound> bounds() {
     };
 }
 
+void PrintTo(const Bound& c, std::ostream* os) { *os << c.label; }
+
 class SceneFileBoundTest : public SceneFileTest, public ::testing::WithParamInterface<Bound> {};
 
 TEST_P(SceneFileBoundTest, IsRefusedAtItsLine) {
@@ -518,9 +520,37 @@ INSTANTIATE_TEST_SUITE_P(Bounds, SceneFileBoundTest, ::testing::ValuesIn(bounds(
                          [](const ::testing::TestParamInfo<Bound>& info) { return std::string(info.param.label); });
 
 TEST_F(SceneFileTest, RightUpToTheBoundsIsStillAScene) {
-    build("<scene>\n" + repeat("<e name=\"d\">", 256) + repeat("</e>", 256) + "<e name=\"x_{" + repeat("(", 90) + "1" +
-          repeat(")", 90) + "}\"/>\n</scene>");
+    // A value is one level, each parenthesis or sign one more: 99 of them reach the 100 allowed.
+    build("<scene>\n" + repeat("<e name=\"d\">", 256) + repeat("</e>", 256) + "<e name=\"x_{" + repeat("(", 99) + "1" +
+          repeat(")", 99) + "}\"/>\n<e name=\"y_{" + repeat("-", 98) + "+2}\"/>\n" +
+          repeat("<for var=\"i\" from=\"0\" to=\"0\">", 32) + "<e name=\"z_{i}\"/>" + repeat("</for>", 32) + "\n</scene>");
     EXPECT_NO_THROW(find("x_1"));
+    EXPECT_NO_THROW(find("y_2"));
+    EXPECT_NO_THROW(find("z_0"));
+}
+
+// One step past each bound above is refused, so the bounds stand where they are said to.
+TEST_F(SceneFileTest, OneStepPastTheBoundsIsRefused) {
+    struct Case {
+        std::string body;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"<e name=\"x_{" + repeat("(", 100) + "1" + repeat(")", 100) + "}\"/>", "nested more than 100 deep"},
+        {"<e name=\"y_{" + repeat("-", 100) + "2}\"/>", "nested more than 100 deep"},
+        {repeat("<e name=\"d\">", 257) + repeat("</e>", 257), "elements nested more than 256 deep"},
+        {repeat("<for var=\"i\" from=\"0\" to=\"0\">", 33) + "<e name=\"z_{i}\"/>" + repeat("</for>", 33),
+         "<for> nested more than 32 deep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fragment);
+        try {
+            build("<scene>\n" + c.body + "\n</scene>");
+            ADD_FAILURE() << "built";
+        } catch (const SceneFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
+    }
 }
 
 // pugixml alone builds each of these; the scene file and the build list are XML or nothing.

@@ -405,10 +405,12 @@ TEST_F(GameBaseTest, AClearRaisesTheLastClearOnlyUpwardAndIsAlwaysReported) {
         EXPECT_EQ(HttpRequest::issued(), (std::vector<std::string>{url}));
         EXPECT_TRUE(Log::has(LogLevel::Info, "urlllll=" + url));
     }
-    // A report that fails changes nothing of the record.
-    for (int i = 0; i < 200 && engine.runningSequencesOf(base()->element()) > 0; ++i) {
+    // A report that fails changes nothing of the record. Nobody listens at its port, so it ends at
+    // once; the deadline is there for a hung request alone.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (engine.runningSequencesOf(base()->element()) > 0 && std::chrono::steady_clock::now() < deadline) {
         engine.step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(engine.runningSequencesOf(base()->element()), 0u);
     EXPECT_EQ(GameStat::get値("最終クリア", ""), "2");

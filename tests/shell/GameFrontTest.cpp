@@ -193,6 +193,10 @@ struct WaitCase {
     bool warned;
 };
 
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << (c.setting ? ::testing::PrintToString(*c.setting) : std::string("no setting"));
+}
+
 class QuizClearWait : public FrontLayer, public ::testing::WithParamInterface<WaitCase> {};
 
 TEST_P(QuizClearWait, TheWaitComesFromTheServerAndABadValueFallsBackToOneSecond) {
@@ -325,6 +329,10 @@ struct LinkCase {
     std::optional<std::string> value;  // none: the preference is absent
     std::optional<std::string> opened;  // none: nothing may open
 };
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.button << " " << (c.value ? ::testing::PrintToString(*c.value) : std::string("absent"));
+}
 
 class FrontLinks : public FrontLayer, public ::testing::WithParamInterface<LinkCase> {};
 

@@ -723,20 +723,26 @@ TEST_F(LockKindsTest, LeverMovesPastTheBufferAreNoMoves) {
 
 // What the locks note for the room check is what their scenes hold.
 TEST_F(LockKindsTest, EveryNameTheLocksNoteIsInTheirScene) {
+    // Each of these is in the scene of one of the two rooms, and noted there.
+    const Names samples{"透明_lock_o_16", "lock_o_16_6", "lock_c_16", "透明_13_center", "透明_input_21_1_3", "lock_10_5",
+                        "透明_ex42_右", "obj_ex_09_ani02", "透明_ゲームオーバー_15", "input_12_b"};
+    Names unseen = samples;
     for (bool dials : {true, false}) {
+        SCOPED_TRACE(dials ? "dials" : "presses");
         ASSERT_NO_FATAL_FAILURE(dials ? enterDials() : enterPresses());
         Names missing;
         for (const std::string& n : room().named().objects)
             if (!SceneObject::Find(n)) missing.push_back(n);
         EXPECT_TRUE(missing.empty()) << joined(missing);
         EXPECT_GT(room().named().objects.size(), 40u);
-        for (const char* n : {"透明_lock_o_16", "lock_o_16_6", "lock_c_16", "透明_13_center", "透明_input_21_1_3", "lock_10_5",
-                              "透明_ex42_右", "obj_ex_09_ani02", "透明_ゲームオーバー_15", "input_12_b"})
+        for (const std::string& n : samples)
             if (SceneObject::Find(n)) {
                 EXPECT_TRUE(room().named().objects.count(n)) << n;
+                std::erase(unseen, n);
             }
         for (const std::string& n : room().named().sounds) EXPECT_TRUE(Audio::player()->hasItem(n)) << n;
     }
+    EXPECT_TRUE(unseen.empty()) << "in neither room's scene: " << joined(unseen);
 }
 
 TEST(LockFormsTest, EachRoomsNamesComeFromItsForms) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,10 +35,8 @@ std::string listed(const Strings& names) {
     return s;
 }
 
-// Every registered room over the shipped environment and shell: what it names is in its scene, the
-// shell's scenes and the catalogues, its story and its redraw blocks match, and its full redraw
-// finds every name.
-class RoomCheckTest : public testsupport::StageWorld, public ::testing::WithParamInterface<std::string> {
+// A registered room over the shipped environment and shell.
+class RoomWorld : public testsupport::StageWorld {
 protected:
     void SetUp() override {
         registerStageTypes();
@@ -46,33 +45,40 @@ protected:
         openShippedWorld();
     }
 
-    const RoomEntry& entry() const { return *findRoom(GetParam()); }
-
     // The room's scene with exactly these saved flags, run until its script has set up.
-    StageScript* enter(const Strings& flags) {
+    StageScript* enter(const std::string& scene, const Strings& flags) {
         GameStat::allclear();
-        for (const std::string& f : flags) GameStat::set状態(entry().savedKey(f), true);
+        const RoomEntry& entry = *findRoom(scene);
+        for (const std::string& f : flags) GameStat::set状態(entry.savedKey(f), true);
         // The earlier load's script must be gone first: a scene move happens at the frame's end.
-        StageScript* before = script();
+        StageScript* before = script(scene);
         const Handle<StageScript> earlier = before ? handleOf(before) : Handle<StageScript>{};
-        GameEnv::シーン移動(GetParam());
+        GameEnv::シーン移動(scene);
         StageScript* room = nullptr;
         for (int i = 0; i < 20 && !room; ++i) {
             engine.step();
-            room = earlier.get() ? nullptr : script();
+            room = earlier.get() ? nullptr : script(scene);
         }
         return room;
     }
-    StageScript* script() const {
+    StageScript* script(const std::string& scene) const {
         StageScript* found = nullptr;
         engine.forEachElement(
             [&](Element& e) {
                 auto* s = e.getComponent<StageScript>();
-                if (!found && s && s->isSetUp() && e.scene() && e.scene()->name() == GetParam()) found = s;
+                if (!found && s && s->isSetUp() && e.scene() && e.scene()->name() == scene) found = s;
             },
             true);
         return found;
     }
+};
+
+// Every registered room: what it names is in its scene, the shell's scenes and the catalogues, its
+// story and its redraw blocks match, and its full redraw finds every name.
+class RoomCheckTest : public RoomWorld, public ::testing::WithParamInterface<std::string> {
+protected:
+    const RoomEntry& entry() const { return *findRoom(GetParam()); }
+    StageScript* enter(const Strings& flags) { return RoomWorld::enter(GetParam(), flags); }
 };
 
 Strings roomScenes() {
@@ -117,6 +123,34 @@ TEST(RoomRegistry, AStepOfTheStoryIsACountOrTheFlagItStopsBefore) {
         std::string error;
         EXPECT_FALSE(flagsBefore(room, bad, error)) << bad;
         EXPECT_EQ(error, std::string("no step ") + bad + " in the story of skeleton (0 to 7, or one of its flags)");
+    }
+}
+
+// Of steps that are ways around each other a begun story takes the first: st0's first bulb goes
+// into the first socket, the other bulb into the second.
+TEST(RoomRegistry, ABegunStoryTakesOneOfEachGroupOfAlternatives) {
+    const RoomEntry& room = *findRoom("st0");
+    const Strings story = room.story();
+    std::string error;
+    const auto all = flagsBefore(room, std::to_string(story.size()), error);
+    ASSERT_TRUE(all) << error;
+    for (const char* f : {"z_itm_bulb01_つける", "z_itm_bulb02_2_つける", "proc_01_left_fan_入力成功"})
+        EXPECT_EQ(std::count(all->begin(), all->end(), f), 1) << f;
+    for (const char* f : {"z_itm_bulb02_つける", "z_itm_bulb01_2_つける"})
+        EXPECT_EQ(std::count(all->begin(), all->end(), f), 0) << f;
+    EXPECT_EQ(all->size(), story.size() - 2);
+    // A step is still counted along the whole story.
+    const auto before = flagsBefore(room, "proc_6入力成功", error);
+    ASSERT_TRUE(before) << error;
+    EXPECT_EQ(before->back(), "z_itm_bulb02_2_つける");
+}
+
+// Every flag a room names as an alternative is a step of its story.
+TEST_P(RoomCheckTest, EveryAlternativeIsAStepOfTheStory) {
+    const Strings story = entry().story();
+    for (const Strings& group : entry().alternatives()) {
+        EXPECT_GE(group.size(), 2u);
+        for (const std::string& f : group) EXPECT_NE(std::find(story.begin(), story.end(), f), story.end()) << f;
     }
 }
 
@@ -173,5 +207,50 @@ TEST_P(RoomCheckTest, TheFullRedrawFindsEveryName) {
 
 INSTANTIATE_TEST_SUITE_P(Rooms, RoomCheckTest, ::testing::ValuesIn(roomScenes()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// A few steps of one room's story: a room load costs enough under the sanitizers that a long story
+// is tried in parts.
+struct StorySteps {
+    std::string room;
+    size_t first, last;  // steps first to last, both included
+};
+
+std::vector<StorySteps> storyParts() {
+    constexpr size_t kStepsAPart = 6;
+    std::vector<StorySteps> out;
+    for (const RoomEntry& r : rooms()) {
+        const size_t steps = r.story().size();
+        for (size_t first = 0; first <= steps; first += kStepsAPart)
+            out.push_back({r.scene, first, std::min(first + kStepsAPart - 1, steps)});
+    }
+    return out;
+}
+
+void PrintTo(const StorySteps& p, std::ostream* os) { *os << p.room << " steps " << p.first << " to " << p.last; }
+
+class StoryStepsTest : public RoomWorld, public ::testing::WithParamInterface<StorySteps> {};
+
+// A story begun at any step is one play reaches: the room sets up from it with no error logged
+// (the item box complains of an item handed out twice or taken that it never held).
+TEST_P(StoryStepsTest, ABegunStoryLogsNoError) {
+    const StorySteps& part = GetParam();
+    const RoomEntry& room = *findRoom(part.room);
+    const Strings story = room.story();
+    for (size_t step = part.first; step <= part.last; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step) + (step < story.size() ? " (before " + story[step] + ")" : ""));
+        std::string error;
+        const auto flags = flagsBefore(room, std::to_string(step), error);
+        ASSERT_TRUE(flags) << error;
+        Log::clear();
+        ASSERT_NE(enter(part.room, *flags), nullptr);
+        EXPECT_EQ(loggedErrors(), Strings{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, StoryStepsTest, ::testing::ValuesIn(storyParts()),
+                         [](const ::testing::TestParamInfo<StorySteps>& info) {
+                             return info.param.room + "_steps_" + std::to_string(info.param.first) + "_to_" +
+                                    std::to_string(info.param.last);
+                         });
 
 }  // namespace

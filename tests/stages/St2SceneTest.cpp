@@ -62,7 +62,9 @@ TEST_F(St2SceneTest, AnEmptySaveOpensOnTheFirstViewWithTheMusicAndTheFirstHint) 
     for (const char* pic : {"ex_01_box_itm", "02_z_ani00", "ex_02_obj", "input_24_1_1", "半透明_input_21_1",
                             "透明_err_red_23"})
         EXPECT_FALSE(shown(pic)) << pic;
-    EXPECT_FALSE(Log::contains("エラー"));
+    // The item box's complaints are errors; the hint download, failing on its own thread, logs
+    // below that level whenever it ends.
+    EXPECT_EQ(loggedErrors(), Strings{});
 }
 
 // Every zone of the room's scene has its one handler: 125 in all, with the hint button and the

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,16 +48,26 @@ public:
                  "HTTP/1.1 " + std::to_string(status) + " X\r\nConnection: close\r\n" + headers + "\r\n" + body}};
     }
 
+    // True once the answer of that path went out whole: a client that gave up before leaves it false.
+    bool sentWhole(const std::string& path) const {
+        std::lock_guard lock(mutex_);
+        return whole_.count(path) > 0;
+    }
+
 private:
-    bool pause(std::chrono::milliseconds ms) {
+    // False when the server stops or the client has closed its end.
+    bool pause(std::chrono::milliseconds ms, int fd) {
         const auto until = std::chrono::steady_clock::now() + ms;
-        while (std::chrono::steady_clock::now() < until)
+        while (std::chrono::steady_clock::now() < until) {
             if (stop_) return false;
-            else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            pollfd c{fd, POLLRDHUP, 0};
+            if (::poll(&c, 1, 5) > 0 && (c.revents & (POLLRDHUP | POLLHUP | POLLERR))) return false;
+        }
         return true;
     }
 
-    // One connection at a time is enough for the tests; stop ends a drip at its next pause.
+    // One connection at a time is enough for the tests; stop, or a client that left, ends a drip at
+    // its next pause.
     void serve() {
         while (!stop_) {
             pollfd p{listener_, POLLIN, 0};
@@ -74,11 +86,18 @@ private:
             const size_t start = request.find(' ') + 1;
             const std::string path = request.substr(start, request.find_first_of(" ?", start) - start);
             auto it = answers_.find(path);
-            if (it != answers_.end())
+            if (it != answers_.end()) {
+                size_t sent = 0;
                 for (const Piece& piece : it->second) {
-                    if (!pause(piece.pause)) break;
+                    if (!pause(piece.pause, fd)) break;
                     if (::send(fd, piece.bytes.data(), piece.bytes.size(), MSG_NOSIGNAL) < 0) break;
+                    ++sent;
                 }
+                if (sent == it->second.size()) {
+                    std::lock_guard lock(mutex_);
+                    whole_.insert(path);
+                }
+            }
             ::close(fd);
         }
     }
@@ -87,6 +106,8 @@ private:
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    std::set<std::string> whole_;
     std::thread thread_;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Handle.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
@@ -83,6 +84,13 @@ protected:
         if (auto* p = platform::Audio::player())
             for (auto& c : p->calls())
                 if (c.kind == platform::AudioCall::Play) out.push_back(c.name);
+        return out;
+    }
+    // The lines logged at error level (the item box's complaints among them), oldest first.
+    static std::vector<std::string> loggedErrors() {
+        std::vector<std::string> out;
+        for (auto& r : platform::Log::records())
+            if (r.level == platform::LogLevel::Error) out.push_back(r.text);
         return out;
     }
     static std::string missedNames() {
