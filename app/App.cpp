@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "app/Relaunch.h"
 #include "app/TestStage.h"
 #include "platform/Engine.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Prefs.h"
@@ -146,18 +148,38 @@ int runPlayer(const Options& options, std::istream& in, std::ostream& out, std::
     };
     forgetProcessState();  // a launch starts from nothing, also a second one in the same process
     std::unique_ptr<tools::HouseServer> server;
+    std::unique_ptr<platform::FolderLock> lock;  // held to the end of the run
     fs::path data;
     try {
         data = options.data.empty() ? platform::Paths::dataFolder() : fs::path(options.data);
-        fs::create_directories(data);
+        std::error_code uncreated;
+        platform::Paths::setDataFolder(data, uncreated);
+        // Before anything in the folder is read or written: a second player would overwrite this one's saves.
+        lock = std::make_unique<platform::FolderLock>(data);
+        if (lock->status() == platform::FolderLock::Busy) {
+            err << "rumowana: the data folder " << data.string() << " is in use by another player; "
+                << "end that one first, or give another folder with --data\n";
+            forget();
+            return 1;
+        }
         // The file keeps every line; the terminal shows what a person needs, or all with --log.
         auto file = std::make_shared<RotatingLogFile>(logFileIn(data), RotatingLogFile::kMaxBytes, RotatingLogFile::kKeep);
         platform::Log::setSink([file, &out, all = options.log](const platform::LogRecord& r) {
             file->write(r);
             if (auto line = terminalLine(r, all)) out << *line << "\n";
         });
-        platform::Paths::setDataFolder(data);
+        for (const std::string& trouble : file->trouble()) platform::Log::error(trouble);
+        if (lock->status() == platform::FolderLock::Unavailable && !uncreated && ::access(data.c_str(), W_OK) == 0)
+            platform::Log::warning("the data folder " + data.string() + " cannot be locked (" + lock->why() +
+                                   "): a second player on it would overwrite this one's saves");
         platform::Prefs::open(data);
+        if (uncreated) {
+            // The game goes on with nothing kept; the store's first failure says so, once and now.
+            try {
+                platform::Prefs::save();
+            } catch (const platform::PrefsWriteError&) {
+            }
+        }
         platform::Settings::reload();
         if (options.seed) platform::Random::seed(*options.seed);
         // The ad manager draws from the clock unless told otherwise.

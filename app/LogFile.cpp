@@ -1,7 +1,13 @@
 #include "app/LogFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <ctime>
+
+#include "platform/Files.h"
 
 namespace rumowana {
 
@@ -32,21 +38,59 @@ std::string cut(const std::string& s, size_t most) {
 
 RotatingLogFile::RotatingLogFile(fs::path file, uintmax_t maxBytes, int keep)
     : file_(std::move(file)), maxBytes_(maxBytes), keep_(keep) {
-    std::error_code ec;
-    if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
-    const uintmax_t size = fs::file_size(file_, ec);
-    size_ = ec ? 0 : size;
-    out_.open(file_, std::ios::app | std::ios::binary);
+    if (file_.has_parent_path()) {
+        const fs::path folder = file_.parent_path();
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) keepAside(folder, platform::kindOfFile(folder));
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+    }
+    open();
+}
+
+RotatingLogFile::~RotatingLogFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void RotatingLogFile::keepAside(const fs::path& path, const std::string& kind) {
+    std::string why;
+    if (auto aside = platform::setAside(path, ".unreadable", why))
+        trouble_.push_back("log: \"" + path.string() + "\" is " + kind + ", not the game's own; moved it aside as \"" +
+                           aside->filename().string() + "\" and began anew");
+    else
+        trouble_.push_back("log: \"" + path.string() + "\" is " + kind + ", not the game's own, and could not be moved aside (" +
+                           why + "); nothing is written there");
+}
+
+void RotatingLogFile::open() {
+    // Not blocking: a FIFO with nobody reading would hold the start.
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY;
+    fd_ = ::open(file_.c_str(), kFlags | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    struct stat st {};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (fd_ < 0) {
+        // A log that cannot be written must not stop the game; a folder there is left as it is.
+        if (::lstat(file_.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return;
+        keepAside(file_, platform::kindOfFile(file_));
+        fd_ = platform::createFresh(file_, kFlags, 0644);
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0) return;
+    }
+    ::fcntl(fd_, F_SETFL, O_APPEND);
+    size_ = static_cast<uintmax_t>(st.st_size);
 }
 
 void RotatingLogFile::rotate() {
-    out_.close();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     std::error_code ec;
     fs::remove(numbered(file_, keep_), ec);
     for (int n = keep_ - 1; n >= 1; --n) fs::rename(numbered(file_, n), numbered(file_, n + 1), ec);
     if (keep_ >= 1) fs::rename(file_, numbered(file_, 1), ec);
     else fs::remove(file_, ec);
-    out_.open(file_, std::ios::trunc | std::ios::binary);
+    fd_ = platform::createFresh(file_, O_WRONLY | O_APPEND | O_NOCTTY, 0644);
     size_ = 0;
 }
 
@@ -61,9 +105,8 @@ void RotatingLogFile::write(const platform::LogRecord& r) {
     if (size_ > 0 && size_ + line.size() > maxBytes_) rotate();
     // A record larger than the whole file is cut, so the folder stays bounded.
     if (line.size() > maxBytes_) line = cut(line, maxBytes_ > 5 ? static_cast<size_t>(maxBytes_) - 5 : 0) + "\n";
-    if (!out_) return;  // a log that cannot be written must not stop the game
-    out_ << line << std::flush;
-    size_ += line.size();
+    if (fd_ < 0) return;  // a log that cannot be written must not stop the game
+    size_ += platform::writeAll(fd_, line);
 }
 
 fs::path logFileIn(const fs::path& dataFolder) { return dataFolder / "logs" / "rumowana.log"; }

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Log.h"
 
@@ -18,17 +18,27 @@ public:
     // One record: a time stamp and the level, then the text; its further lines indented.
     void write(const platform::LogRecord& r);
     const std::filesystem::path& file() const { return file_; }
+    // What was found where the log or its folder should be and moved aside (a link, a FIFO...),
+    // one text each, for the game's log once it reaches this file.
+    const std::vector<std::string>& trouble() const { return trouble_; }
+    ~RotatingLogFile();
+    RotatingLogFile(const RotatingLogFile&) = delete;
+    RotatingLogFile& operator=(const RotatingLogFile&) = delete;
 
     static constexpr uintmax_t kMaxBytes = 1 << 20;
     static constexpr int kKeep = 3;
 
 private:
     void rotate();
+    // The log as a regular file of its own, opened without following a link.
+    void open();
+    void keepAside(const std::filesystem::path& path, const std::string& kind);
     std::filesystem::path file_;
     uintmax_t maxBytes_;
     int keep_;
     uintmax_t size_ = 0;
-    std::ofstream out_;
+    int fd_ = -1;
+    std::vector<std::string> trouble_;
 };
 
 // Where the player keeps its log: DATA/logs/rumowana.log.

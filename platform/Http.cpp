@@ -124,6 +124,7 @@ struct Incoming {
     bool headers = false;
     long long declared = -1;  // Content-Length, when the server gave one
     bool tooLarge = false;
+    std::string badHeader;  // why a header makes the reply unreadable
     std::string body;
     std::chrono::steady_clock::time_point lastData = std::chrono::steady_clock::now();
 };
@@ -174,9 +175,11 @@ void run(const std::shared_ptr<HttpRequest::State>& state, const HttpTarget& whe
                 long long n = -1;
                 auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
                 if (ec == std::errc() && p == text.data() + text.size() && n >= 0) got.declared = n;
+                // Read as no length, it would pass for an empty reply.
+                else got.badHeader = "bad header Content-Length: \"" + logHead(text) + "\"";
             }
             if (got.declared > limit) got.tooLarge = true;
-            return !got.tooLarge && !state->late();
+            return !got.tooLarge && got.badHeader.empty() && !state->late();
         },
         [&](const char* data, size_t length) {
             if (got.body.size() + length > static_cast<unsigned long long>(limit)) {
@@ -192,7 +195,9 @@ void run(const std::shared_ptr<HttpRequest::State>& state, const HttpTarget& whe
         return;
     }
     std::string why;
-    if (got.tooLarge)
+    if (!got.badHeader.empty())
+        why = got.badHeader;
+    else if (got.tooLarge)
         why = "reply larger than the limit of " + bytes(limit) +
               (got.declared >= 0 ? " (" + bytes(got.declared) + " announced)" : "");
     else if (state->late())

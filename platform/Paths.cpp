@@ -62,6 +62,13 @@ void Paths::setDataFolder(fs::path folder) {
     data() = std::move(folder);
 }
 
+void Paths::setDataFolder(fs::path folder, std::error_code& error) {
+    error.clear();
+    if (!folder.empty()) fs::create_directories(folder, error);
+    if (folder.empty()) data() = defaultData();
+    else data() = std::move(folder);
+}
+
 const fs::path& Paths::assetsFolder() {
     if (!assets()) assets() = defaultAssets();
     return *assets();

@@ -7,14 +7,16 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
-#include <sstream>
 #include <system_error>
 
+#include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "platform/StrictXml.h"
 
 namespace platform {
@@ -103,21 +105,67 @@ void checkNoNul(const std::string& key, const std::string& value) {
 
 PrefsStore::PrefsStore(fs::path file) : file_(std::move(file)) { load(); }
 
-void PrefsStore::load() {
-    std::error_code ec;
-    if (fs::status(file_, ec).type() == fs::file_type::not_found) return;
+namespace {
 
-    std::string text;
-    std::string problem;
-    {
-        std::ifstream in(file_, std::ios::binary);
-        std::ostringstream buffer;
-        if (in) buffer << in.rdbuf();
-        if (!in || in.bad())
-            problem = std::string("cannot read it: ") + std::strerror(errno);
-        else
-            text = buffer.str();
+constexpr const char* kSizeLimitKey = "store_size_limit";
+
+uintmax_t sizeLimitSetting() {
+    const std::string text = Settings::get(kSizeLimitKey, "");
+    if (text.empty()) return PrefsStore::kDefaultSizeLimit;
+    if (auto n = parseWholeNumber(text); n && *n > 0) return static_cast<uintmax_t>(*n);
+    Log::warning(std::string("prefs: the setting '") + kSizeLimitKey + "' is not a whole number of bytes above 0: '" + text +
+                 "'; using the default");
+    return PrefsStore::kDefaultSizeLimit;
+}
+
+// A copy of the unreadable bytes under the first free name; an existing copy is never replaced.
+std::optional<fs::path> keepCopy(const fs::path& file, const std::string& text, std::error_code& error) {
+    for (int n = 0; n < 1000; ++n) {
+        fs::path backup = file;
+        backup += n == 0 ? std::string(".unreadable") : ".unreadable." + std::to_string(n);
+        const int fd = ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            error = std::error_code(errno, std::generic_category());
+            if (errno == EEXIST) continue;
+            return std::nullopt;
+        }
+        const bool whole = writeAll(fd, text) == text.size() && ::fsync(fd) == 0;
+        const int err = errno;
+        if (::close(fd) != 0 || !whole) {
+            ::unlink(backup.c_str());
+            error = std::error_code(whole ? errno : err, std::generic_category());
+            return std::nullopt;
+        }
+        error.clear();
+        return backup;
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void PrefsStore::load() {
+    const OwnFile found = readOwnFile(file_, sizeLimitSetting());
+    if (found.status == OwnFile::Missing) return;
+    const std::string& text = found.text;
+
+    if (found.status == OwnFile::NotRegular || found.status == OwnFile::TooLarge) {
+        // Not read at all (a FIFO would hold the start, a device never ends): the thing itself is
+        // moved aside, a link as a link, so the store starts afresh where it stood.
+        std::string why;
+        if (auto aside = setAside(file_, ".unreadable", why)) {
+            Log::error("prefs: " + quoted(file_) + " is unreadable; moved it aside as " + quoted(aside->filename()) +
+                       ", starting empty (it is " + found.why + ")");
+        } else {
+            keepFileReason_ = "it is " + found.why + " and could not be moved aside (" + why + ")";
+            Log::error("prefs: " + quoted(file_) + " is unreadable and could not be moved aside (" + why +
+                       "); starting empty and leaving it alone (it is " + found.why + ")");
+        }
+        return;
+    }
+
+    std::string problem;
+    if (found.status == OwnFile::Failed) problem = "cannot read it: " + found.why;
 
     pugi::xml_document doc;
     if (problem.empty()) {
@@ -130,23 +178,18 @@ void PrefsStore::load() {
 
     if (!problem.empty()) {
         // Keep the player's file before anything can overwrite it.
-        fs::path backup;
-        std::error_code copyError;
-        for (int n = 0; n < 1000; ++n) {
-            backup = file_;
-            backup += n == 0 ? std::string(".unreadable") : ".unreadable." + std::to_string(n);
-            copyError.clear();
-            if (fs::copy_file(file_, backup, fs::copy_options::none, copyError)) break;
-            if (copyError != std::errc::file_exists) break;
-        }
-        if (copyError) {
-            keepFileReason_ = "it could not be read and no copy of it could be kept (" + copyError.message() + ")";
-            Log::error("prefs: " + quoted(file_) + " is unreadable and could not be copied aside (" +
-                       copyError.message() + "); starting empty and leaving the file alone (" + problem + ")");
+        std::error_code copyError = std::make_error_code(std::errc::io_error);
+        std::optional<fs::path> backup;
+        if (found.status == OwnFile::Read) backup = keepCopy(file_, text, copyError);
+        const std::string noCopy = found.status == OwnFile::Read ? copyError.message() : found.why;
+        if (!backup) {
+            keepFileReason_ = "it could not be read and no copy of it could be kept (" + noCopy + ")";
+            Log::error("prefs: " + quoted(file_) + " is unreadable and could not be copied aside (" + noCopy +
+                       "); starting empty and leaving the file alone (" + problem + ")");
         } else {
             // What a person must read comes first: the terminal shows one line of it.
             Log::error("prefs: " + quoted(file_) + " is unreadable; kept a copy beside it as " +
-                       quoted(backup.filename()) + ", starting empty (" + problem + ")");
+                       quoted(backup->filename()) + ", starting empty (" + problem + ")");
         }
         return;
     }
@@ -239,7 +282,8 @@ void PrefsStore::write() {
     fs::create_directories(folder, ec);
     if (ec) throw PrefsWriteError(head + "cannot create the folder " + quoted(folder) + ": " + ec.message());
 
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A fresh file: whatever stands at the temporary name (a planted link above all) is never written through.
+    int fd = createFresh(tmp, O_WRONLY, 0644);
     if (fd < 0) throw PrefsWriteError(head + "cannot create " + quoted(tmp) + ": " + std::strerror(errno));
 
     auto failTmp = [&](const std::string& what, int err, bool open) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -18,7 +19,9 @@ using PrefsValue = std::variant<std::string, int>;
 class PrefsStore {
 public:
     // Loads the file if present. A file that cannot be read is copied aside to "<file>.unreadable"
-    // (or "<file>.unreadable.N"), logged as an error, and the store starts empty.
+    // (or "<file>.unreadable.N"), logged as an error, and the store starts empty. What is not a
+    // regular file (a link, a FIFO, a device) or is larger than the setting "store_size_limit" is
+    // not read: it is moved aside under that name, and logged the same way.
     explicit PrefsStore(std::filesystem::path file);
 
     std::string getString(const std::string& key, const std::string& def = "") const;
@@ -37,6 +40,7 @@ public:
     void flush();
 
     const std::filesystem::path& file() const { return file_; }
+    static constexpr uintmax_t kDefaultSizeLimit = 8u << 20;
     // Every entry in key order, so the player can look through them.
     const std::map<std::string, PrefsValue>& entries() const { return entries_; }
 

@@ -522,8 +522,20 @@ bool writeValue(std::string& out, long long v, const Format& f) {
 // read once per build and worked out again for every round of the loops and families around it.
 class Substitution {
 public:
+    // What a whole file may make its reader work out and build, over every round of its loops and
+    // families: a long sum in a long loop, or long values made many times over, must end.
+    static constexpr long long kMaxEvaluated = 16LL << 20;  // characters of values with {...}
+    static constexpr long long kMaxBuilt = 64LL << 20;      // bytes of the values made
+
     std::string operator()(std::string_view value, const Vars& vars, const Source& src, LineOf line) {
-        if (value.find('{') == std::string_view::npos) return std::string(value);  // most values
+        if (value.find('{') == std::string_view::npos) {  // most values
+            countBuilt(value.size(), src, line);
+            return std::string(value);
+        }
+        evaluated_ += static_cast<long long>(value.size());
+        if (evaluated_ > kMaxEvaluated)
+            src.fail(line, "the file works out more than " + std::to_string(kMaxEvaluated) +
+                               " characters of {...} values in all rounds of its loops and families");
         auto it = templates_.find(value.data());
         if (it == templates_.end() || it->second.size != value.size())
             it = templates_.insert_or_assign(value.data(), Template{value.size(), read(value)}).first;
@@ -549,10 +561,20 @@ public:
                                    " (:02 pads to two digits, :X or :02X writes a number of 0 or more in hex)");
             }
         }
+        countBuilt(out.size(), src, line);
         return out;
     }
 
 private:
+    void countBuilt(size_t size, const Source& src, LineOf line) {
+        built_ += static_cast<long long>(size);
+        if (built_ > kMaxBuilt)
+            src.fail(line, "the file builds more than " + std::to_string(kMaxBuilt) +
+                               " bytes of attribute values in all rounds of its loops and families");
+    }
+    long long evaluated_ = 0;
+    long long built_ = 0;
+
     struct Part {
         enum Kind : unsigned char { Literal, Expression, Unclosed };
         explicit Part(Kind k, std::string_view t = {}) : kind(k), text(t) {}
@@ -700,8 +722,13 @@ public:
     static constexpr int kMaxLoopDepth = 32;
     static constexpr long long kMaxElements = 100000;
     static constexpr long long kMaxRounds = 1000000;
+    // What families files may bring in: each counts, and their bytes count with the file's own.
+    static constexpr int kMaxIncludes = 64;
+    static constexpr long long kMaxBytes = 16LL << 20;
+    static constexpr size_t kMaxNameBytes = 1000;
 
-    Builder(Scene& scene, const Source& src, Registry& reg) : scene_(scene), src_(&src), reg_(reg) {}
+    Builder(Scene& scene, const Source& src, Registry& reg, size_t bytes)
+        : scene_(scene), src_(&src), reg_(reg), bytes_(static_cast<long long>(bytes)) {}
 
     void children(const pugi::xml_node& node, Element* parent) {
         for (pugi::xml_node n : node.children()) {
@@ -852,10 +879,17 @@ private:
         }
         if (path.empty()) src_->fail(line, "<families> needs a 'file'");
         if (n.first_child()) src_->fail(line, "<families> holds nothing");
+        if (++includes_ > kMaxIncludes)
+            src_->fail(line, "<families>: the file brings in more than " + std::to_string(kMaxIncludes) + " families files");
         const fs::path file = SceneFile::fileOf(path);
-        auto text = readFile(file);
-        if (!text) src_->fail(line, "cannot read the families file " + file.string());
-        auto& inc = *included_.emplace_back(std::make_unique<Included>(file.string(), std::move(*text)));
+        const fs::path real = insideScenes(path, file, line);
+        OwnFile found = readOwnFile(real, static_cast<uintmax_t>(kMaxBytes - bytes_));
+        if (found.status == OwnFile::TooLarge)
+            src_->fail(line, "<families>: the file and the families files it brings in come to more than " +
+                                 std::to_string(kMaxBytes) + " bytes");
+        if (found.status != OwnFile::Read) src_->fail(line, "cannot read the families file " + file.string());
+        bytes_ += static_cast<long long>(found.text.size());
+        auto& inc = *included_.emplace_back(std::make_unique<Included>(file.string(), std::move(found.text)));
         pugi::xml_node root = parse(inc.doc, inc.text, inc.src, "families");
         const Source* user = src_;
         src_ = &inc.src;
@@ -866,6 +900,23 @@ private:
             define(f, nullptr);
         }
         src_ = user;
+    }
+
+    // Where a families file really is, which must be inside the folder of scene files: no "..",
+    // no absolute path, no link leading out.
+    fs::path insideScenes(const std::string& path, const fs::path& file, LineOf line) const {
+        const fs::path written(path);
+        bool climbs = written.is_absolute() || written.has_root_name() || written.has_root_directory();
+        for (const fs::path& part : written) climbs = climbs || part == "..";
+        if (climbs) src_->fail(line, "the families file '" + path + "' is not inside the folder of scene files");
+        std::error_code ec;
+        const fs::path real = fs::canonical(file, ec);
+        if (ec) src_->fail(line, "cannot read the families file " + file.string());
+        const fs::path root = fs::canonical(Paths::assetsFolder() / "scenes", ec);
+        const auto [end, at] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+        if (ec || end != root.end() || at == real.end())
+            src_->fail(line, "the families file '" + path + "' is not inside the folder of scene files");
+        return real;
     }
 
     struct Included {
@@ -897,6 +948,9 @@ private:
         attrs.setName(attrs.str("name"));
         const std::string& name = attrs.elementName();
         if (name.empty()) src_->fail(line, "<" + std::string(n.name()) + "> without a name");
+        if (name.size() > kMaxNameBytes)
+            src_->fail(line, "the name of <" + std::string(n.name()) + "> is longer than " + std::to_string(kMaxNameBytes) +
+                                 " bytes");
 
         // Types in the order they apply: tag, every role whose pattern the name matches, then the file's list.
         // Views of the registry's names and of the file's list, which both outlive this call.
@@ -996,6 +1050,8 @@ private:
     int loopDepth_ = 0;
     long long elements_ = 0;
     long long rounds_ = 0;
+    int includes_ = 0;
+    long long bytes_;  // the file's own and what its families files brought in
 };
 
 pugi::xml_node parse(pugi::xml_document& doc, std::string_view xml, const Source& src, const char* rootTag) {
@@ -1073,7 +1129,7 @@ void SceneFile::build(Scene& scene, std::string_view xml, const std::string& fil
 
     AwakeBatch batch;
     const std::vector<std::shared_ptr<Element>> before = scene.roots();
-    Builder b(scene, src, reg);
+    Builder b(scene, src, reg, xml.size());
     try {
         b.children(root, nullptr);
     } catch (...) {

@@ -73,6 +73,7 @@ struct ElementDefaults {
 //   only variables; an attribute left empty in the definition must be given, the others default;
 // - <families file="quiz/families"/>, at the top of the scene, defines the families of another
 //   file (assets/scenes/quiz/families.xml, root <families>), so scenes of one kind share them.
+//   Only a file inside the folder of scene files: no "..", no absolute path, no link leading out.
 class SceneFile {
 public:
     // One registry from type name to factory. A factory adds (or finds) its component on the

@@ -82,11 +82,31 @@ std::vector<Line> parse(const std::string& text, const fs::path& file, bool repo
     return lines;
 }
 
+// Far beyond any settings file: what is larger was not written by a person or by the game.
+constexpr uintmax_t kMaxFileBytes = 1u << 20;
+
+// The settings file as a regular file, never through a link; anything else there is moved aside
+// (the link itself, never its target) and told, as an unreadable preferences file is.
+std::optional<std::string> readSettingsFile(const fs::path& file) {
+    OwnFile found = readOwnFile(file, kMaxFileBytes);
+    if (found.status == OwnFile::Read) return std::move(found.text);
+    if (found.status == OwnFile::NotRegular || found.status == OwnFile::TooLarge) {
+        std::string why;
+        if (auto aside = setAside(file, ".unreadable", why))
+            Log::error("settings: " + file.string() + " is unreadable; moved it aside as " + aside->filename().string() +
+                       ", reading no settings from it (it is " + found.why + ")");
+        else
+            Log::error("settings: " + file.string() + " is unreadable and could not be moved aside (" + why +
+                       "); reading no settings from it (it is " + found.why + ")");
+    }
+    return std::nullopt;
+}
+
 void loadLocked(State& s) {
     fs::path file = Settings::file();
     s.fromFile.clear();
     s.loadedFrom = file;
-    auto text = readFile(file);
+    auto text = readSettingsFile(file);
     if (!text) return;
     for (auto& line : parse(*text, file, true))
         if (!line.key.empty()) s.fromFile[line.key] = line.value;
@@ -123,7 +143,7 @@ std::string randomText(size_t length) {
 class FileLock {
 public:
     explicit FileLock(const fs::path& file) {
-        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ < 0) fail("cannot open " + file.string());
         while (::flock(fd_, LOCK_EX) != 0)
             if (errno != EINTR) {
@@ -145,7 +165,7 @@ void writeFilePrivate(const fs::path& file, const std::string& text) {
     fs::path tmp = file;
     tmp += ".tmp" + std::to_string(::getpid());
     ::unlink(tmp.c_str());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) fail("cannot write " + tmp.string());
     size_t done = 0;
     while (done < text.size()) {
@@ -257,14 +277,22 @@ void keepPrivate(const State& s, const fs::path& path) {
         auto it = s.fromFile.find(key);
         holdsPair = holdsPair || (it != s.fromFile.end() && !it->second.empty());
     }
+    if (!holdsPair) return;
+    // On the file opened, never by name: a link planted there must not pass the change to its target.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;
     struct stat st {};
-    if (!holdsPair || ::stat(path.c_str(), &st) != 0 || (st.st_mode & 077) == 0) return;
-    if (::chmod(path.c_str(), st.st_mode & 0700) == 0)
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) == 0) {
+        ::close(fd);
+        return;
+    }
+    if (::fchmod(fd, st.st_mode & 0700) == 0)
         Log::warning("settings: " + path.string() + " holds the cipher pair and was open to others; it is now "
                      "readable by its owner only");
     else
         Log::warning("settings: " + path.string() + " holds the cipher pair and is open to others (" +
                      std::strerror(errno) + "); make it private with chmod 600");
+    ::close(fd);
 }
 
 }  // namespace
@@ -304,7 +332,7 @@ bool Settings::ensureLocalCipher() {
 
         // Keep every other line; an empty entry of a key being made is replaced.
         std::string text;
-        if (auto old = readFile(path))
+        if (auto old = readSettingsFile(path))
             for (auto& line : parse(*old, path, false)) {
                 bool replaced = false;
                 for (auto& key : making) replaced = replaced || line.key == key;

@@ -94,7 +94,8 @@ platform::Sequence XmlLoader::LoadingXml(std::string url, std::function<void(pug
             failure = std::current_exception();
         }
         if (failure) {
-            platform::Log::info(url + shown + describe(failure));
+            refusal = describe(failure);
+            platform::Log::info(url + shown + refusal);
             if (onError) onError();
         }
     }
@@ -113,7 +114,7 @@ std::string XmlLoader::getInt(const std::string& path) { return getString(path);
 bool XmlLoader::isGamePreference(const std::string& name) {
     static const std::string kSaved = "zelkoradata_";
     if (name.compare(0, kSaved.size(), kSaved) == 0) return true;
-    if (name == "指定スロット" || name == "uuid" || name == "広告報酬発生") return true;
+    if (name == "指定スロット" || name == "uuid" || name == "広告報酬発生" || name == "場所") return true;
     for (const char* hint : {"ヒント1", "ヒント2", "ヒント3"}) {
         const std::string suffix = hint;
         if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)

@@ -30,8 +30,13 @@ public:
     // are skipped with a warning.
     static void saveVarsToPrefsFromXmlLoader(const pugi::xml_document& x);
     // The game's own preferences, which the configuration may not overwrite: the saved state
-    // ("zelkoradata_..."), "指定スロット", "uuid", "広告報酬発生" and hint unlocks ("<digits>ヒント1..3").
+    // ("zelkoradata_..."), "指定スロット", "uuid", "広告報酬発生", the saved place "場所" and hint
+    // unlocks ("<digits>ヒント1..3").
     static bool isGamePreference(const std::string& name);
+
+    // Why a document that came and deciphered was refused (not XML, or onComplete failed); empty
+    // otherwise, also when no document came at all.
+    std::string refusal;
 };
 
 }  // namespace com::zelkora

@@ -40,7 +40,16 @@ platform::Sequence hint::取得() {
             Log::info(e.what());
         }
     };
-    auto onFailed = [] { Log::info("ヒントの取得でエラーが発生しました"); };
+    auto loaded = platform::handleOf(&loader);
+    auto onFailed = [loaded] {
+        // A document that came but is malformed is the server's to mend: the terminal shows it
+        // (the loader has logged why).
+        const com::zelkora::XmlLoader* l = loaded.get();
+        if (l && !l->refusal.empty())
+            Log::warning("ヒントの取得でエラーが発生しました");
+        else
+            Log::info("ヒントの取得でエラーが発生しました");
+    };
     startSequence(loader.LoadingXml(url, onLoaded, onFailed));
     co_await platform::nextFrame();
 }

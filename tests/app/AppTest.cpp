@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/App.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Prefs.h"
@@ -222,6 +230,90 @@ TEST_F(PlayerRun, WhatCannotStartIsReported) {
     plain.data = data.path().string();
     EXPECT_EQ(play(plain, "screen\n"), 1);
     EXPECT_EQ(err.str(), "rumowana: the build list has no start scene \"boot\"\n");
+}
+
+// Everything in a folder as it stands: kind, size, bytes and time of each entry.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const auto status = fs::symlink_status(e.path());
+        std::string what = std::to_string(static_cast<int>(status.type()));
+        if (fs::is_regular_file(status)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            what += " " + bytes.str() + " " + std::to_string(fs::last_write_time(e.path()).time_since_epoch().count());
+        }
+        out[fs::relative(e.path(), folder).string()] = what;
+    }
+    return out;
+}
+
+// One player per data folder: a second one stops before it reads or writes anything there; a
+// lock its killed holder left blocks nobody.
+TEST_F(PlayerRun, ASecondPlayerOnTheSameFolderStopsAndChangesNothing) {
+    Options o;
+    o.data = data.path().string();
+    ASSERT_EQ(play(o, "set pref kept yes\n"), 0) << err.str();
+    const auto before = snapshot(data.path());
+    {
+        const int held = ::open((data.path() / "player.lock").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);  // as the first player holds it
+        EXPECT_EQ(play(o, "set pref kept no\n"), 1);
+        EXPECT_EQ(err.str(), "rumowana: the data folder " + data.path().string() +
+                                 " is in use by another player; end that one first, or give another folder with --data\n");
+        EXPECT_EQ(out.str(), "");
+        ::close(held);
+    }
+    EXPECT_EQ(snapshot(data.path()), before);
+
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        platform::FolderLock lock(data.path());
+        if (lock.status() == platform::FolderLock::Held) ::raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the holder did not take the lock";
+    EXPECT_EQ(play(o, "expect pref kept yes\n"), 0) << err.str();
+}
+
+// Nowhere to keep anything (a parent that is no folder, as a read-only one or a HOME that cannot
+// be written): the game plays on and says once that nothing is kept.
+TEST_F(PlayerRun, ADataFolderThatCannotBeCreatedPlaysOnKeepingNothing) {
+    std::ofstream(data.path() / "blocker") << "not a folder";
+    Options o;
+    o.data = (data.path() / "blocker" / "rumowana").string();
+    EXPECT_EQ(play(o, "expect scene boot\nexpect tappable start\n"), 0) << err.str();
+    const std::string shown = out.str();
+    size_t said = 0;
+    for (size_t at = shown.find("nothing will be kept"); at != std::string::npos; at = shown.find("nothing will be kept", at + 1))
+        ++said;
+    EXPECT_EQ(said, 1u) << shown;
+    EXPECT_NE(shown.find("[error] prefs: the game goes on, but nothing will be kept: cannot save \"" + o.data +
+                         "/playerprefs.xml\": cannot create the folder"),
+              std::string::npos)
+        << shown;
+}
+
+// A FIFO as the log or the store would hold the start for ever: both are moved aside and told.
+TEST_F(PlayerRun, SpecialFilesWhereTheGamesFilesShouldBeAreMovedAsideAndTold) {
+    fs::create_directories(data.path() / "logs");
+    ASSERT_EQ(::mkfifo((data.path() / "logs" / "rumowana.log").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((data.path() / "playerprefs.xml").c_str(), 0600), 0);
+    Options o;
+    o.data = data.path().string();
+    EXPECT_EQ(play(o, "expect scene boot\n"), 0) << err.str();
+    for (const std::string& line :
+         {"[error] log: \"" + (data.path() / "logs" / "rumowana.log").string() +
+              "\" is a FIFO, not the game's own; moved it aside as \"rumowana.log.unreadable\" and began anew",
+          "[error] prefs: \"" + (data.path() / "playerprefs.xml").string() +
+              "\" is unreadable; moved it aside as \"playerprefs.xml.unreadable\", starting empty (it is a FIFO)"})
+        EXPECT_NE(out.str().find(line), std::string::npos) << line << "\nin:\n" << out.str();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data.path() / "logs" / "rumowana.log")));
 }
 
 }  // namespace

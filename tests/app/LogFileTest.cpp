@@ -1,9 +1,11 @@
 #include "app/LogFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -59,6 +61,69 @@ TEST(RotatingLogFile, RotatesAndStaysBounded) {
     EXPECT_LE(total, 3 * kMost);
     EXPECT_NE(contentOf(file).find("[info] last\n"), std::string::npos);
     EXPECT_NE(contentOf(fs::path(file.string() + ".2")).find("record 9"), std::string::npos) << "the oldest kept";
+}
+
+// No record goes through a link planted as the log or its folder, and a FIFO does not hold the
+// start: each is moved aside, told, and the log begins anew as a file of its own.
+TEST(RotatingLogFile, WhatIsNoRegularFileIsMovedAsideAndNeverWrittenThrough) {
+    struct Case {
+        const char* label;
+        const char* planted;  // the path, under the data folder, of what stands in the way
+        std::function<void(const fs::path& at, const fs::path& outside)> plant;
+    };
+    const Case cases[] = {
+        {"a link as the log", "logs/rumowana.log",
+         [](const fs::path& at, const fs::path& outside) {
+             std::ofstream(outside) << "someone else's\n";
+             fs::create_directories(at.parent_path());
+             fs::create_symlink(outside, at);
+         }},
+        {"a dangling link as the log", "logs/rumowana.log",
+         [](const fs::path& at, const fs::path& outside) {
+             fs::create_directories(at.parent_path());
+             fs::create_symlink(outside, at);
+         }},
+        {"a FIFO as the log", "logs/rumowana.log",
+         [](const fs::path& at, const fs::path&) {
+             fs::create_directories(at.parent_path());
+             ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+         }},
+        {"a link as the folder", "logs",
+         [](const fs::path& at, const fs::path& outside) {
+             fs::create_directories(outside);
+             fs::create_symlink(outside, at);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        testsupport::TempFolder data;
+        const fs::path at = data.path() / c.planted, outside = data.path() / "elsewhere";
+        c.plant(at, outside);
+        const std::string before = fs::is_regular_file(outside) ? contentOf(outside) : "";
+        const fs::path file = logFileIn(data.path());
+        {
+            RotatingLogFile log(file, 1 << 20, 3);
+            log.write({LogLevel::Info, "kept"});
+            ASSERT_EQ(log.trouble().size(), 1u);
+            EXPECT_EQ(log.trouble()[0].rfind("log: \"" + at.string() + "\" is ", 0), 0u) << log.trouble()[0];
+            EXPECT_NE(log.trouble()[0].find("moved it aside as \"" + at.filename().string() + ".unreadable\""),
+                      std::string::npos)
+                << log.trouble()[0];
+        }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(file.parent_path())));
+        EXPECT_NE(contentOf(file).find("[info] kept\n"), std::string::npos);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(at.string() + ".unreadable")));
+        if (fs::is_regular_file(outside)) {
+            EXPECT_EQ(contentOf(outside), before);
+        }
+        if (fs::is_directory(outside)) {
+            EXPECT_TRUE(fs::is_empty(outside));
+        }
+        if (std::string(c.label) == "a dangling link as the log") {
+            EXPECT_FALSE(fs::exists(outside));
+        }
+    }
 }
 
 TEST(TerminalLine, ShowsWarningsAndErrorsShortOrEverythingWhenAskedFor) {

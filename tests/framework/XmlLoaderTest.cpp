@@ -364,6 +364,7 @@ TEST_F(XmlLoaderTest, ConfEntriesAreStoredAndFlushedButNeverTheGamesOwnState) {
     Prefs::setString("uuid", "9b1deb4d3b7d4bad9bdd2b0d7b3dcb6d");
     Prefs::setString("古い設定", "kept");
     Prefs::setString("9001ヒント2", "1");
+    Prefs::setString("場所", "理科室");
     pugi::xml_document x;
     ASSERT_TRUE(x.load_string(
         "<config>"
@@ -380,6 +381,7 @@ TEST_F(XmlLoaderTest, ConfEntriesAreStoredAndFlushedButNeverTheGamesOwnState) {
         "  <conf name='12ヒント3' value='1'/>"
         "  <conf name='ヒント1' value='free'/>"
         "  <conf name='x9ヒント1' value='free'/>"
+        "  <conf name='場所' value='PC室'/>"
         "</config>"));
     XmlLoader::saveVarsToPrefsFromXmlLoader(x);
 
@@ -394,7 +396,7 @@ TEST_F(XmlLoaderTest, ConfEntriesAreStoredAndFlushedButNeverTheGamesOwnState) {
         {"uuid", "9b1deb4d3b7d4bad9bdd2b0d7b3dcb6d"},           {"古い設定", "kept"},
         {"9001ヒント2", "1"},      {"ヒント1", "free"},      {"x9ヒント1", "free"},
         {"zelkoradata_0", std::nullopt}, {"zelkoradata_", std::nullopt}, {"指定スロット", std::nullopt},
-        {"広告報酬発生", std::nullopt},  {"12ヒント3", std::nullopt},
+        {"広告報酬発生", std::nullopt},  {"12ヒント3", std::nullopt},  {"場所", "理科室"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Prefs::hasKey(c.name), c.value.has_value()) << c.name;
@@ -402,7 +404,7 @@ TEST_F(XmlLoaderTest, ConfEntriesAreStoredAndFlushedButNeverTheGamesOwnState) {
             EXPECT_EQ(Prefs::getString(c.name, "<absent>"), *c.value) << c.name;
         }
     }
-    for (const char* skipped : {"uuid", "zelkoradata_0", "指定スロット", "広告報酬発生", "9001ヒント2", "12ヒント3"})
+    for (const char* skipped : {"uuid", "zelkoradata_0", "指定スロット", "広告報酬発生", "9001ヒント2", "12ヒント3", "場所"})
         EXPECT_TRUE(Log::has(LogLevel::Warning, std::string("conf \"") + skipped + "\" はゲームの記録なので上書きしません"))
             << skipped;
 }
@@ -450,7 +452,7 @@ TEST(UtilTest, ReplaceUrlFillsPlaceholdersInTheDictionarysOrder) {
 }
 
 TEST(XmlLoaderNamesTest, TheGamesOwnPreferencesAreRecognised) {
-    for (const char* own : {"zelkoradata_", "zelkoradata_slot1", "指定スロット", "uuid", "広告報酬発生", "0ヒント1",
+    for (const char* own : {"zelkoradata_", "zelkoradata_slot1", "指定スロット", "uuid", "広告報酬発生", "場所", "0ヒント1",
                             "9001ヒント1", "9001ヒント2", "9001ヒント3"})
         EXPECT_TRUE(XmlLoader::isGamePreference(own)) << own;
     for (const char* setting : {"adenable", "ヒント1", "9001ヒント4", "a9001ヒント1", "9001ヒント1x", "UUID",

@@ -1,7 +1,9 @@
 // Scene files, with the framework's and the shell's component types: any text either builds or
-// fails with a scene-file error naming the file, and a failed build leaves the scene empty.
+// fails with a scene-file error naming the file (or a families file it brings in from the folder
+// of scene files), and a failed build leaves the scene empty.
 #include "framework/SceneTypes.h"
 #include "platform/Engine.h"
+#include "platform/Paths.h"
 #include "platform/SceneFile.h"
 #include "shell/ShellTypes.h"
 #include "tests/fuzz/Fuzz.h"
@@ -20,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         SceneFile::build(scene, fuzz::text(data, size), "fuzz.xml");
     } catch (const SceneFileError& e) {
-        fuzz::check(e.file() == "fuzz.xml", "the error names the file");
+        static const std::string scenes = (Paths::assetsFolder() / "scenes").string() + "/";
+        fuzz::check(e.file() == "fuzz.xml" || e.file().starts_with(scenes), "the error names the file");
         fuzz::check(scene.roots().empty(), "a failed build leaves the scene as it was");
     }
     fuzz::quiet();

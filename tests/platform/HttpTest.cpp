@@ -239,6 +239,8 @@ TEST_F(HttpLimitsTest, EveryRequestEndsByItsDeadlineOrLimitAndTheLogSaysWhy) {
         {"/big-chunked", chunked},
         {"/limit", RawServer::reply(200, "Content-Length: 100\r\n", std::string(100, 'l'))},
         {"/failed", RawServer::reply(500, "Content-Length: 4\r\n", "oops")},
+        {"/bad-length", RawServer::reply(200, "Content-Length: abc\r\n", "<config/>")},
+        {"/negative-length", RawServer::reply(200, "Content-Length: -1\r\n", "")},
     });
     const std::string down = "http://127.0.0.1:" + std::to_string(closedPort()) + "/c.php";
     struct Case {
@@ -255,6 +257,9 @@ TEST_F(HttpLimitsTest, EveryRequestEndsByItsDeadlineOrLimitAndTheLogSaysWhy) {
         {server.url("/big-chunked"), 0, "", "reply larger than the limit of 100 bytes"},
         {server.url("/limit"), 200, std::string(100, 'l'), ""},
         {server.url("/failed"), 500, "oops", "HTTP status 500"},
+        // Read as no length at all, it would pass for an empty reply.
+        {server.url("/bad-length"), 0, "", "bad header Content-Length: \"abc\""},
+        {server.url("/negative-length"), 0, "", "bad header Content-Length: \"-1\""},
         {down, 0, "", "no reply: *"},
     };
     for (const Case& c : cases) {

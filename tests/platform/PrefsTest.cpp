@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Prefs.h"
+#include "platform/Settings.h"
 
 namespace fs = std::filesystem;
 using platform::Log;
@@ -74,11 +76,15 @@ bool loggedAt(LogLevel level, const std::string& fragment) {
 
 class PrefsTest : public ::testing::Test {
 protected:
-    void SetUp() override { Log::clear(); }
+    void SetUp() override {
+        Log::clear();
+        Paths::setDataFolder(dir.path());  // its settings, none of the machine's
+    }
     // Later tests must not find a store or data folder inside a deleted temp folder.
     void TearDown() override {
         Prefs::close();
         Paths::setDataFolder({});
+        platform::Settings::clearOverrides();
     }
     TempFolder dir;
     fs::path file = dir / "playerprefs.xml";
@@ -460,6 +466,89 @@ TEST_F(PrefsTest, KilledWhileSavingLeavesACompleteGeneration) {
         last = generation;
     }
     EXPECT_GT(last, 0) << "the saver never finished a single save";
+}
+
+// --- what stands where the store should be ---
+
+// A planted link, a FIFO, a device or a store past the size limit is never read through or
+// written through: it is moved aside, itself, and the store starts empty and saves afresh.
+TEST_F(PrefsTest, WhatIsNoRegularFileOrTooLargeIsMovedAsideUnreadAndUnwritten) {
+    struct Case {
+        const char* label;
+        std::function<void(const fs::path& file, const fs::path& outside)> plant;
+        mode_t kind;  // what is found moved aside
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"a FIFO", [](const fs::path& f, const fs::path&) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, S_IFIFO,
+         "it is a FIFO"},
+        {"a link to an endless device", [](const fs::path& f, const fs::path&) { fs::create_symlink("/dev/zero", f); },
+         S_IFLNK, "it is a symbolic link"},
+        {"a link to a store elsewhere",
+         [](const fs::path& f, const fs::path& outside) {
+             writeBytes(outside, "<map><string name=\"a\">b</string></map>");
+             fs::create_symlink(outside, f);
+         },
+         S_IFLNK, "it is a symbolic link"},
+        {"larger than the limit",
+         [](const fs::path& f, const fs::path&) {
+             platform::Settings::set("store_size_limit", "64");
+             writeBytes(f, "<map><string name=\"a\">" + std::string(100, 'x') + "</string></map>");
+         },
+         S_IFREG, "it is larger than the limit of 64 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        const fs::path f = folder / "playerprefs.xml", outside = folder / "elsewhere.xml";
+        c.plant(f, outside);
+        const std::string outsideBefore = fs::exists(outside) ? readBytes(outside) : "";
+        Log::clear();
+        {
+            PrefsStore s(f);  // neither blocks nor reads without end
+            EXPECT_TRUE(s.entries().empty());
+            EXPECT_TRUE(loggedAt(LogLevel::Error, "prefs: \"" + f.string() +
+                                                      "\" is unreadable; moved it aside as \"playerprefs.xml.unreadable\""));
+            EXPECT_TRUE(loggedAt(LogLevel::Error, c.why));
+            struct stat st {};
+            ASSERT_EQ(::lstat(withSuffix(f, ".unreadable").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+            s.setString("fresh", "start");
+            s.flush();
+        }
+        platform::Settings::clearOverrides();
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(f)));
+        EXPECT_EQ(PrefsStore(f).getString("fresh"), "start");
+        if (!outsideBefore.empty()) {
+            EXPECT_EQ(readBytes(outside), outsideBefore);
+        }
+    }
+}
+
+TEST_F(PrefsTest, ALinkPlantedAsTheTemporaryFileIsNeverWrittenThrough) {
+    const fs::path target = dir / "target";
+    writeBytes(target, "someone else's");
+    for (bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "dangling" : "to a file");
+        if (dangling) fs::remove(target);
+        fs::remove(withSuffix(file, ".tmp"));
+        fs::create_symlink(target, withSuffix(file, ".tmp"));
+        PrefsStore s(file);
+        s.setString("saved", dangling ? "2" : "1");
+        s.flush();
+        EXPECT_EQ(PrefsStore(file).getString("saved"), dangling ? "2" : "1");
+        if (dangling)
+            EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+        else
+            EXPECT_EQ(readBytes(target), "someone else's");
+    }
+}
+
+TEST_F(PrefsTest, ASizeLimitThatIsNoWholeNumberKeepsTheDefault) {
+    writeBytes(file, "<map><int name=\"a\" value=\"1\" /></map>");
+    platform::Settings::set("store_size_limit", "big");
+    EXPECT_EQ(PrefsStore(file).getInt("a"), 1);
+    EXPECT_TRUE(loggedAt(LogLevel::Warning, "prefs: the setting 'store_size_limit' is not a whole number of bytes above 0: 'big'"));
 }
 
 // --- facade and folders ---

@@ -17,6 +17,8 @@
 namespace fs = std::filesystem;
 using namespace platform;
 
+std::string repeat(const std::string& s, int n);
+
 namespace {
 
 const fs::path kScenes = fs::path(RUMOWANA_TEST_ASSETS) / "scenes";
@@ -288,6 +290,13 @@ TEST_F(SceneFileTest, FamiliesComeFromAFileOfFamilies) {
           "  <family tag=\"broken\"><e name=\"x_{nothing}\"/></family>\n"
           "</families>\n");
     write("kind/stray", "<families>\n<e name=\"loose\"/>\n</families>\n");
+    write("kind/empty", "<families/>\n");
+    write("kind/big", "<families><!--" + std::string(1 << 20, '.') + "--></families>\n");
+    std::ofstream(assets.path() / "outside.xml") << "<families/>\n";
+    fs::create_symlink(assets.path() / "outside.xml", assets.path() / "scenes" / "kind" / "linked.xml");
+    fs::create_directories(assets.path() / "elsewhere");
+    std::ofstream(assets.path() / "elsewhere" / "families.xml") << "<families/>\n";
+    fs::create_directory_symlink(assets.path() / "elsewhere", assets.path() / "scenes" / "out");
     Paths::setAssetsFolder(assets.path());
     build("<scene>\n<families file=\"kind/families\"/>\n<row n=\"2\"/>\n<e name=\"own\"><part k=\"9\"/></e>\n</scene>");
     EXPECT_EQ(names(scene.roots()), (std::vector<std::string>{"part_1", "part_2", "own"}));
@@ -307,6 +316,16 @@ TEST_F(SceneFileTest, FamiliesComeFromAFileOfFamilies) {
         {"<e name=\"p\"><families file=\"kind/families\"/></e>", "t.xml", 1, "<families> stands only directly in <scene>"},
         {"<families/>", "t.xml", 1, "<families> needs a 'file'"},
         {"<families file=\"kind/families\"/>\n<families file=\"kind/families\"/>", families, 2, "tag 'part' is taken"},
+        // Only files inside the folder of scene files: no climbing out, no absolute path, no link out.
+        {"<families file=\"../outside\"/>", "t.xml", 1, "the families file '../outside' is not inside the folder of scene files"},
+        {"<families file=\"kind/../../outside\"/>", "t.xml", 1, "is not inside the folder of scene files"},
+        {"<families file=\"" + (assets.path() / "outside").string() + "\"/>", "t.xml", 1, "is not inside the folder of scene files"},
+        {"<families file=\"kind/linked\"/>", "t.xml", 1, "the families file 'kind/linked' is not inside the folder of scene files"},
+        {"<families file=\"out/families\"/>", "t.xml", 1, "the families file 'out/families' is not inside the folder of scene files"},
+        // What families files bring in counts against the file's bounds: their number, and their bytes.
+        {repeat("<families file=\"kind/empty\"/>\n", 70), "t.xml", 65, "the file brings in more than 64 families files"},
+        {repeat("<families file=\"kind/big\"/>\n", 40), "t.xml", 16,
+         "the file and the families files it brings in come to more than 16777216 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
@@ -495,6 +514,16 @@ std::vector<Bound> bounds() {
         {"Rounds", loop99999 + "</for></for>", 2, "run more than 1000000 rounds"},
         {"FamilyDepth", familyChain(40, 1), 2, "nested more than 32 deep among loops and families"},
         {"FamilyRounds", familyChain(27, 2), 2, "run more than 1000000 rounds"},  // doubling 26 times over
+        // A long sum worked out in every round of a long loop: minutes, unbounded.
+        {"EvaluatedText",
+         "<for var=\"i\" from=\"0\" to=\"999\">\n<for var=\"k\" from=\"0\" to=\"999\">\n<for var=\"j\" from=\"1\" to=\"{0" +
+             repeat("+1", 100000) + "-100000}\">\n</for></for></for>",
+         4, "the file works out more than 16777216 characters of {...} values"},
+        // Long values made many times over: 2 GB, unbounded.
+        {"BuiltBytes",
+         "<for var=\"i\" from=\"1\" to=\"99999\">\n<text name=\"t{i}\" text=\"" + repeat("x", 20000) + "\"/>\n</for>", 3,
+         "the file builds more than 67108864 bytes of attribute values"},
+        {"NameLength", "<e name=\"{1}" + repeat("x", 20000) + "\"/>", 2, "the name of <e> is longer than 1000 bytes"},
     };
 }
 

@@ -306,4 +306,64 @@ TEST_F(SettingsTest, StrayTemporaryFilesGoAndAPairOpenToOthersIsMadePrivate) {
     EXPECT_TRUE(warnings().empty());
 }
 
+// What stands where settings.conf should be and is no regular file is moved aside (itself, never
+// its target) and told; a link's target keeps its text and its mode, and the pair is made afresh.
+TEST_F(SettingsTest, WhatIsNoRegularFileIsMovedAsideAndNoLinkIsFollowed) {
+    const std::string pair = "cipher_key = " + std::string(32, 'k') + "\ncipher_iv = " + std::string(32, 'v') + "\n";
+    const fs::path conf = folder / "settings.conf", outside = folder / "elsewhere.conf";
+    struct Case {
+        const char* label;
+        std::function<void()> plant;
+        mode_t kind;
+    };
+    const Case cases[] = {
+        {"a link to a pair open to others",
+         [&] {
+             std::ofstream(outside) << pair;
+             ::chmod(outside.c_str(), 0644);
+             fs::create_symlink(outside, conf);
+         },
+         S_IFLNK},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(conf.c_str(), 0600), 0); }, S_IFIFO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const fs::path& p : {conf, fs::path(conf.string() + ".unreadable"), outside}) fs::remove(p);
+        c.plant();
+        Settings::clearOverrides();
+        Log::clear();
+        Settings::reload();  // neither blocks nor follows
+        EXPECT_TRUE(Settings::ensureLocalCipher());
+        EXPECT_NE(Settings::get("cipher_key"), std::string(32, 'k'));
+        struct stat st {};
+        ASSERT_EQ(::lstat((conf.string() + ".unreadable").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+        ASSERT_EQ(::lstat(conf.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        bool told = false;
+        for (auto& r : Log::records())
+            told = told || (r.level == LogLevel::Error &&
+                            r.text.starts_with("settings: " + conf.string() + " is unreadable; moved it aside as settings.conf.unreadable"));
+        EXPECT_TRUE(told);
+        if (fs::exists(outside)) {
+            ASSERT_EQ(::stat(outside.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0644u) << "the link's target was made private";
+            std::ifstream in(outside);
+            std::ostringstream text;
+            text << in.rdbuf();
+            EXPECT_EQ(text.str(), pair);
+        }
+    }
+}
+
+// The lock of the pair's writers is the game's own file: a link planted there creates nothing.
+TEST_F(SettingsTest, ALinkPlantedAsTheLockCreatesNothingThroughIt) {
+    const fs::path target = folder / "made-through-the-link";
+    fs::create_symlink(target, folder / "settings.conf.lock");
+    Settings::ensureLocalCipher();
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(Settings::get("cipher_key").size(), 32u);
+}
+
 }  // namespace

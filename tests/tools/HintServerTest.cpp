@@ -109,6 +109,19 @@ TEST_F(HintServerTest, AServedDocumentWithARepeatedIdLosesNoLaterHint) {
     EXPECT_TRUE(Log::has(LogLevel::Warning, "ヒントの項目が重複しています。最初のヒントを使います 項目=1001"));
 }
 
+// A malformed document is the server's fault, shown on the terminal; no server at all is not.
+TEST_F(HintServerTest, AMalformedDocumentIsRefusedWithAWarning) {
+    TempFolder docs;
+    std::ofstream(docs.path() / "h.xml") << R"(<hints><ヒント 項目="1001" ヒント1="a"></hints>)";
+    tools::HouseServer server({docs.path(), "", ""});
+    server.start();
+    Settings::set("server", server.baseUrl());
+    ASSERT_NO_FATAL_FAILURE(fetch());
+    EXPECT_TRUE(Log::has(LogLevel::Warning, "ヒントの取得でエラーが発生しました"));
+    EXPECT_TRUE(Log::contains("XML parse error"));
+    EXPECT_EQ(hint::getヒント1("1001"), "ヒントの取得で問題が発生しています。\n再起動をお願いします。");
+}
+
 TEST_F(HintServerTest, NoServerLeavesEveryHintOnTheRestartText) {
     int port = 0;
     {
@@ -118,6 +131,7 @@ TEST_F(HintServerTest, NoServerLeavesEveryHintOnTheRestartText) {
     Settings::set("server", "http://127.0.0.1:" + std::to_string(port) + "/");
     ASSERT_NO_FATAL_FAILURE(fetch());
     EXPECT_TRUE(Log::has(LogLevel::Info, "ヒントの取得でエラーが発生しました"));
+    EXPECT_FALSE(Log::has(LogLevel::Warning, "ヒントの取得でエラーが発生しました"));
     EXPECT_EQ(hint::getヒント1("9001"), "ヒントの取得で問題が発生しています。\n再起動をお願いします。");
 }
 
