@@ -287,7 +287,7 @@ TEST_F(PlayerRun, ADataFolderThatCannotBeCreatedPlaysOnKeepingNothing) {
     std::ofstream(data.path() / "blocker") << "not a folder";
     Options o;
     o.data = (data.path() / "blocker" / "rumowana").string();
-    EXPECT_EQ(play(o, "expect scene boot\nexpect tappable start\n"), 0) << err.str();
+    EXPECT_EQ(play(o, "allow error prefs: the game goes on\nexpect scene boot\nexpect tappable start\n"), 0) << err.str();
     const std::string shown = out.str();
     size_t said = 0;
     for (size_t at = shown.find("nothing will be kept"); at != std::string::npos; at = shown.find("nothing will be kept", at + 1))
@@ -306,7 +306,8 @@ TEST_F(PlayerRun, SpecialFilesWhereTheGamesFilesShouldBeAreMovedAsideAndTold) {
     ASSERT_EQ(::mkfifo((data.path() / "playerprefs.xml").c_str(), 0600), 0);
     Options o;
     o.data = data.path().string();
-    EXPECT_EQ(play(o, "expect scene boot\n"), 0) << err.str();
+    EXPECT_EQ(play(o, "allow error is a FIFO, not the game's own\nallow error (it is a FIFO)\nexpect scene boot\n"), 0)
+        << err.str();
     for (const std::string& line :
          {"[error] log: \"" + (data.path() / "logs" / "rumowana.log").string() +
               "\" is a FIFO, not the game's own; moved it aside as \"rumowana.log.unreadable\" and began anew",
