@@ -11,6 +11,7 @@
 #include "shell/stage/gamebase.h"
 #include "stages/template/Handler.h"
 #include "stages/template/HintId.h"
+#include "stages/template/LockAnswer.h"
 #include "stages/template/Shapes.h"
 #include "stages/template/Step.h"
 
@@ -122,6 +123,7 @@ public:
     // steps and locks can touch, noted as the shapes and locks are built in each set-up.
     struct Named {
         std::set<std::string> objects, sounds, pictures;
+        std::vector<LockAnswer> locks = {};  // every lock built in the set-up, in build order
     };
     const Named& named() const { return named_; }
     // The rows of the last set-up's binding table, in order ("HELPTESTボタン" first where the room
@@ -132,6 +134,7 @@ public:
     void noteObject(const std::string& name);
     void noteSound(const std::string& name);
     void noteItem(const std::string& x);  // its box name and close-up, and its picture
+    void noteLock(LockAnswer lock) { named_.locks.push_back(std::move(lock)); }
 
     // The redraw blocks in the order the redraw runs them: by the story order, a flag's blocks in
     // the order the room gave them; blocks whose flag the story lacks come last (and are logged).

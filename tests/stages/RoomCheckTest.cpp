@@ -14,6 +14,7 @@
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/SceneFile.h"
+#include "platform/Ui.h"
 #include "shell/stage/gamebase.h"
 #include "stages/Rooms.h"
 #include "stages/StageTypes.h"
@@ -46,7 +47,14 @@ protected:
         openShippedWorld();
     }
 
-    const RoomEntry& entry() const { return *findRoom(GetParam()); }
+    // The parameter is a room's scene, or a scene and a part ("st0/2") for the checks split in parts.
+    std::string scene() const { return GetParam().substr(0, GetParam().find('/')); }
+    int part() const {
+        const size_t cut = GetParam().find('/');
+        return cut == std::string::npos ? 0 : std::stoi(GetParam().substr(cut + 1));
+    }
+
+    const RoomEntry& entry() const { return *findRoom(scene()); }
 
     // The room's scene with exactly these saved flags, run until its script has set up.
     StageScript* enter(const Strings& flags) {
@@ -55,7 +63,7 @@ protected:
         // The earlier load's script must be gone first: a scene move happens at the frame's end.
         StageScript* before = script();
         const Handle<StageScript> earlier = before ? handleOf(before) : Handle<StageScript>{};
-        GameEnv::シーン移動(GetParam());
+        GameEnv::シーン移動(scene());
         StageScript* room = nullptr;
         for (int i = 0; i < 20 && !room; ++i) {
             engine.step();
@@ -68,7 +76,7 @@ protected:
         engine.forEachElement(
             [&](Element& e) {
                 auto* s = e.getComponent<StageScript>();
-                if (!found && s && s->isSetUp() && e.scene() && e.scene()->name() == GetParam()) found = s;
+                if (!found && s && s->isSetUp() && e.scene() && e.scene()->name() == scene()) found = s;
             },
             true);
         return found;
@@ -167,7 +175,64 @@ TEST_P(RoomCheckTest, TheFullRedrawFindsEveryName) {
     EXPECT_FALSE(Log::contains("画面描画: ブロックが失敗しました"));
 }
 
+// Captions: texts under a picture of the room's own scene, drawn now (a hidden picture hides its
+// caption with it), their line breaks read as spaces.
+Strings shownCaptions(Engine& engine, const std::string& scene) {
+    Strings out;
+    engine.forEachElement([&](Element& e) {
+        auto* text = e.getComponent<Text>();
+        const Element* under = e.parent();
+        if (!text || !text->drawn() || !under || !under->getComponent<Image>()) return;
+        if (!e.scene() || e.scene()->name() != scene) return;
+        std::string line;
+        for (char c : text->text) line += c == '\n' ? ' ' : c;
+        out.push_back(line);
+    });
+    return out;
+}
+
+// Every lock can be solved by reading the room: with the story done up to the lock, a caption on
+// screen spells its answer. A room's locks are checked in a few parts, each a test of its own, so
+// that no one test enters the room too often.
+constexpr int kCaptionParts = 6;
+
+class CaptionCheckTest : public RoomCheckTest {};
+
+TEST_P(CaptionCheckTest, EveryLocksAnswerIsOnACaptionShownBeforeItOpens) {
+    StageScript* room = enter({});
+    ASSERT_NE(room, nullptr);
+    const std::vector<LockAnswer> locks = room->named().locks;
+    for (size_t i = static_cast<size_t>(part()); i < locks.size(); i += kCaptionParts) {
+        const LockAnswer& lock = locks[i];
+        std::string why;
+        const auto before = flagsBefore(entry(), lock.key, why);
+        if (lock.key.empty() || !before) {
+            ADD_FAILURE() << lock.lock << ": its key \"" << lock.key << "\" is no step of the story";
+            continue;
+        }
+        ASSERT_NE(enter(*before), nullptr) << lock.lock;
+        bool read = false;
+        for (const std::string& caption : shownCaptions(engine, scene()))
+            for (const std::string& r : lock.readings) read = read || caption.find(r) != std::string::npos;
+        EXPECT_TRUE(read) << lock.lock << " (" << lock.readings.front() << "): no caption shown before it opens spells it";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rooms, RoomCheckTest, ::testing::ValuesIn(roomScenes()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+std::vector<std::string> roomParts() {
+    std::vector<std::string> out;
+    for (const std::string& room : roomScenes())
+        for (int k = 0; k < kCaptionParts; ++k) out.push_back(room + "/" + std::to_string(k));
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, CaptionCheckTest, ::testing::ValuesIn(roomParts()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             name[name.find('/')] = '_';
+                             return name;
+                         });
 
 }  // namespace
