@@ -1,7 +1,6 @@
 #include "app/Changes.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <regex>
 

@@ -94,6 +94,11 @@ TEST_F(ShippedGame, TheScreenWalkthroughShowsWhatEachCommandChanged) {
 
 // Piped input gets what a terminal gets, the tappable list after each command, unless quiet.
 TEST_F(ShippedGame, PipedInputListsWhatCanBeTappedUnlessQuiet) {
+    std::string error;
+    const auto quiet = parseOptions({"--quiet"}, error);
+    ASSERT_TRUE(quiet) << error;
+    EXPECT_TRUE(quiet->quiet);
+    EXPECT_NE(std::string(usageText()).find("--quiet"), std::string::npos);
     ASSERT_EQ(piped("tap newgame\n"), 0) << err.str();
     EXPECT_EQ(out.str().rfind("tappable: newgame, continue", 0), 0u) << out.str();
     EXPECT_NE(out.str().find("tappable: YES, NO\n"), std::string::npos) << out.str();
