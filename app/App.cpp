@@ -50,7 +50,7 @@ bool isFolder(const std::string& path) {
 
 const char* usageText() {
     return "usage: rumowana [--data DIR] [--server URL | --documents DIR] [--scenes DIR] [--script FILE]\n"
-           "                [--seed N] [--ad-draw N] [--log] [--help]\n"
+           "                [--seed N] [--ad-draw N] [--log] [--quiet] [--help]\n"
            "  --data DIR       keep the player's data in DIR (default: $XDG_DATA_HOME/rumowana,\n"
            "                   else ~/.local/share/rumowana)\n"
            "  --server URL     use that house server instead of starting one on loopback\n"
@@ -65,6 +65,8 @@ const char* usageText() {
            "                   0 to 49 give nend, 50 to 99 iron\n"
            "  --log            show the game's whole log on the terminal (without it: warnings and errors,\n"
            "                   one line each); the whole log is always kept in DATA/logs/rumowana.log\n"
+           "  --quiet          input that is no terminal gets only the answers to its commands, not the list\n"
+           "                   of what can be tapped after each one\n"
            "  --help           this text; type help in the player for its commands\n";
 }
 
@@ -112,6 +114,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.adDraw = n;
         } else if (a == "--log") {
             o.log = true;
+        } else if (a == "--quiet") {
+            o.quiet = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {
@@ -242,6 +246,7 @@ int runPlayer(const Options& options, std::istream& in, std::ostream& out, std::
         if (server) game->player.reports = [s = server.get()] { return s->reports(); };
         game->engine.setBuildList(buildList);
         if (!options.scenes.empty()) game->engine.setSceneBuilder(extraSceneBuilder(options.scenes));
+        game->player.tellChanges = true;
         game->engine.loadScene(kStartScene);
         Settled s = game->player.settle(0);
         if (!s.ended) out << "(start-up still running after " << game->player.settleCapSeconds << " s of game time)\n";
@@ -266,7 +271,10 @@ int runPlayer(const Options& options, std::istream& in, std::ostream& out, std::
         EditedLines lines;
         status = runInteractive(*first, lines, out, true, restart);
     } else {
-        status = runInteractive(*first, in, out, false, restart);
+        // Piped input gets the terminal's answers, the list of what can be tapped included, without
+        // the prompt.
+        StreamLines lines(in, out, false);
+        status = runInteractive(*first, lines, out, !options.quiet, restart);
     }
     out.flush();
     game.reset();

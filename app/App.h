@@ -16,6 +16,7 @@ struct Options {
     std::optional<int> adDraw;     // every ad frame's network draw gives this number (0..99)
     bool log = false;    // show the game's log
     bool help = false;
+    bool quiet = false;  // input that is no terminal gets no list of what can be tapped
 };
 
 // The program's arguments (without the program name). On a bad one, nullopt and the reason.

@@ -356,8 +356,11 @@ After each command that moves the game, frames run until every sequence the comm
 ended or waits on the player (an ad awaiting its answer, a page awaiting its message), for at
 most 30 s of game time; a command whose sequences are still running then fails.
 After each command the sounds played ("sounds: ...") and the music started or stopped
-("music: ...") since the last one are listed; at a terminal, what can be tapped too. Tab completes
-commands and the names they take; the arrow keys walk the session's history.
+("music: ...") since the last one are listed, then what the command changed: the scenes, the view,
+the close-ups opened and closed, the items gained and spent, the hint id, the pictures shown and
+hidden in order (with their captions), or "nothing happened"; outside scripts what can be tapped
+too (--quiet leaves it out). Tab completes commands and the names they take; the arrow keys walk
+the session's history.
 )";
 }
 

@@ -1,6 +1,7 @@
 #include "app/LineEditor.h"
 
 #include <editline/readline.h>
+#include <langinfo.h>
 
 #include <algorithm>
 #include <clocale>
@@ -10,6 +11,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "app/Changes.h"
 #include "app/Command.h"
 #include "app/Player.h"
 
@@ -41,10 +43,16 @@ bool holds(const Range& r, std::string_view w) {
 EditedLines* g_active = nullptr;
 std::vector<std::string> g_matches;
 
-char* nextMatch(const char*, int state) {
-    static size_t next = 0;
-    if (state == 0) next = 0;
-    return next < g_matches.size() ? ::strdup(g_matches[next++].c_str()) : nullptr;
+// The list the library takes: the common start that replaces the word, then every match. The
+// library's own common start is cut at a byte, which halves a Japanese character and leaves the
+// library nothing to insert: the start is made here, whole characters only.
+char** matchList(const std::vector<std::string>& matches) {
+    auto** list = static_cast<char**>(std::calloc(matches.size() + 2, sizeof(char*)));
+    if (!list) return nullptr;
+    list[0] = ::strdup(commonStart(matches).c_str());
+    if (matches.size() > 1)
+        for (size_t i = 0; i < matches.size(); ++i) list[i + 1] = ::strdup(matches[i].c_str());
+    return list;
 }
 
 char** completeLine(const char* text, int, int) {
@@ -57,7 +65,7 @@ char** completeLine(const char* text, int, int) {
     const Player* p = g_active ? g_active->player : nullptr;
     g_matches = completions(before, text, p ? p->tappableNames() : std::vector<std::string>{},
                             p ? p->itemNames() : std::vector<std::string>{});
-    return g_matches.empty() ? nullptr : rl_completion_matches(text, nextMatch);
+    return g_matches.empty() ? nullptr : matchList(g_matches);
 }
 
 }  // namespace
@@ -74,6 +82,11 @@ EditedLines::EditedLines() {
     g_active = this;
     // The library reads UTF-8 by the character type of the user's locale; numbers keep the C form.
     std::setlocale(LC_CTYPE, "");
+    // The game's names are UTF-8: under a locale of another code set (C, POSIX) the library would
+    // take each byte for a character and break every Japanese name.
+    if (std::string(nl_langinfo(CODESET)) != "UTF-8")
+        for (const char* utf8 : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+            if (std::setlocale(LC_CTYPE, utf8)) break;
     rl_readline_name = "rumowana";
     static char breaks[] = " \t";
     rl_completer_word_break_characters = breaks;
@@ -119,9 +132,23 @@ std::vector<std::string> completions(std::string_view before, std::string_view w
     std::vector<std::string> out;
     for (auto& w : pool)
         if (w.starts_with(word)) out.push_back(w);
-    std::sort(out.begin(), out.end());
+    std::sort(out.begin(), out.end(), readingLess);
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
+}
+
+std::string commonStart(const std::vector<std::string>& words) {
+    if (words.empty()) return "";
+    size_t n = words.front().size();
+    for (const std::string& w : words) {
+        size_t k = 0;
+        while (k < n && k < w.size() && w[k] == words.front()[k]) ++k;
+        n = k;
+    }
+    // Back to the start of a character: a UTF-8 continuation byte is 10xxxxxx.
+    const std::string& first = words.front();
+    while (n > 0 && n < first.size() && (static_cast<unsigned char>(first[n]) & 0xC0) == 0x80) --n;
+    return first.substr(0, n);
 }
 
 }  // namespace rumowana

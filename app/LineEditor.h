@@ -48,4 +48,8 @@ public:
 std::vector<std::string> completions(std::string_view before, std::string_view word, const std::vector<std::string>& tappable,
                                      const std::vector<std::string>& items);
 
+// The longest start that all the words share, in whole UTF-8 characters ("移動_bg01_" of
+// "移動_bg01_右" and "移動_bg01_左"): what Tab puts in place of the word.
+std::string commonStart(const std::vector<std::string>& words);
+
 }  // namespace rumowana

@@ -1,13 +1,14 @@
 #include "app/Player.h"
 
-#include "app/ScriptErrors.h"
-
+#include <algorithm>
 #include <chrono>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <thread>
 
+#include "app/ScriptErrors.h"
 #include "framework/env/GameEnv.h"
 #include "framework/items/ItemBox.h"
 #include "framework/state/GameStat.h"
@@ -223,6 +224,7 @@ std::vector<Element*> Player::named(const std::string& name) const {
 }
 
 Outcome Player::tap(const std::string& name) {
+    if (auto why = lockedStage(engine_, name)) return failed("cannot tap " + name + ": " + *why);
     // Several objects may share a name (one per view); the one a press can reach is meant.
     auto candidates = named(name);
     if (candidates.empty()) return failed("cannot tap " + name + ": " + engine_.tap(name).reason);
@@ -282,13 +284,14 @@ std::string Player::screen() const {
         if (Element* panel = panelOf(*closeUps, closeUp))
             out << "pictures on the close-up " << closeUp << ": " << orNone(joined(picturesOn(engine_, *panel))) << "\n";
     for (auto& [name, text] : shownTexts(engine_)) out << textLines(name, text);
+    out << screenNotes();
     return out.str();
 }
 
 std::vector<std::string> Player::tappableNames() const {
     std::vector<std::string> out;
     for (auto* e : engine_.tappable()) out.push_back(e->name());
-    return out;
+    return inReadingOrder(std::move(out));
 }
 
 std::vector<std::string> Player::itemNames() const {
@@ -501,8 +504,12 @@ Outcome Player::expect(const Command& c) const {
 }
 
 Outcome Player::run(const Command& c, std::ostream& out) {
+    std::optional<CommandWatch> watch;
+    if (tellChanges && CommandWatch::tells(c.kind)) watch.emplace(*this, c);
     Outcome o = perform(c, out);
-    out << heard();
+    const std::string sounds = heard();
+    out << sounds;
+    if (watch) out << watch->told(o, !sounds.empty());
     return o;
 }
 
@@ -557,7 +564,7 @@ Outcome Player::perform(const Command& c, std::ostream& out) {
             return settled(true);
         case CommandKind::Expect: return expect(c);
         case CommandKind::Screenshot:
-            if (!platform::captureScreenToFile(engine_, c.name)) return failed("the screenshot " + c.name + " could not be written");
+            if (!platform::captureScreenToFile(engine_, c.name, true)) return failed("the screenshot " + c.name + " could not be written");
             return {};
         case CommandKind::SetState:
             if (!GameStat::instance) return failed("no saved state (GameStat) is loaded");
@@ -599,7 +606,7 @@ Outcome Player::perform(const Command& c, std::ostream& out) {
             o.restart = true;
             return o;
         }
-        case CommandKind::Help: out << helpText(); return {};
+        case CommandKind::Help: out << helpText() << shellButtonsHelp(); return {};
         case CommandKind::Quit: return {true, "", true};
         case CommandKind::AllowError: return {};  // the script runner keeps the allowance
         case CommandKind::SetStory: {
@@ -697,6 +704,42 @@ int runInteractive(Player& player, LineSource& lines, std::ostream& out, bool pe
 int runInteractive(Player& player, std::istream& in, std::ostream& out, bool prompt, const Restarter& restart) {
     StreamLines lines(in, out, prompt);
     return runInteractive(player, lines, out, prompt, restart);
+}
+
+// ---------------------------------------------------------------- what a command changed
+
+Glance Player::glance() const {
+    Glance g;
+    g.scenes = loadedSceneNames(engine_);
+    if (auto* v = componentOn<GameViews>(engine_, kWallViews)) g.view = v->現在のview名;
+    if (auto* f = componentOn<GameViews>(engine_, kFrontViews)) g.front = f->現在のview名;
+    if (auto* stage = stageScriptOf(engine_)) g.hint = stage->help_str;
+    if (auto* u = componentOn<GameViewsForFront>(engine_, kCloseUps)) {
+        g.closeUps = u->views;
+        g.closeUpShown = shownCloseUp(*u);
+        if (!g.closeUpShown.empty() && std::find(g.closeUps.begin(), g.closeUps.end(), g.closeUpShown) == g.closeUps.end())
+            g.closeUps.push_back(g.closeUpShown);
+        if (Element* panel = panelOf(*u, g.closeUpShown)) {
+            g.closeUpCaption = captionOf(*panel);
+            g.closeUpHasTaps = false;
+            for (auto* e : engine_.tappable()) g.closeUpHasTaps = g.closeUpHasTaps || e->isDescendantOf(*panel);
+        }
+    }
+    if (auto* box = componentOn<ItemBox>(engine_, kItemBox)) {
+        g.items = heldItems(*box);
+        g.selected = box->選択中アイテム名;
+    }
+    g.tappable = tappableNames();
+    return g;
+}
+
+// Below the screen: a close-up that holds only pictures says so, and the shell's buttons that
+// can be tapped say what they are for.
+std::string Player::screenNotes() const {
+    std::string out;
+    const Glance g = glance();
+    if (!g.closeUpShown.empty() && !g.closeUpHasTaps) out += "closeup " + g.closeUpShown + ": nothing to tap here\n";
+    return out + shellButtonsLine(g.tappable);
 }
 
 }  // namespace rumowana

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AdDriver.h"
+#include "app/Changes.h"
 #include "app/Command.h"
 #include "app/LineEditor.h"
 
@@ -65,6 +66,13 @@ public:
     std::string heard();
 
     AdDriver& ads() { return ads_; }
+    const AdDriver& ads() const { return ads_; }
+    const platform::Engine& engine() const { return engine_; }
+
+    // What a person sees that a command may change; with tellChanges, what each command changed is
+    // told after it (the program does; tests of other behaviour read the output without it).
+    Glance glance() const;
+    bool tellChanges = false;
 
 private:
     Outcome perform(const Command& c, std::ostream& out);
@@ -74,6 +82,7 @@ private:
     Outcome tap(const std::string& name);
     Outcome select(const std::string& item);
     Outcome expect(const Command& c) const;
+    std::string screenNotes() const;
     // The hit test's reason, told as a person sees it: a view that is not shown is named.
     std::string reasonFor(platform::Element& e, const platform::TapResult& r) const;
 

@@ -57,7 +57,7 @@ void drawPictureName(Raster& out, const PixelRect& px, const std::string& path, 
 
 }  // namespace
 
-Raster captureScreen(const Engine& engine, int width, int height, const BitmapFont* font) {
+Raster captureScreen(const Engine& engine, int width, int height, const BitmapFont* font, bool nameEveryPicture) {
     if (width < 1 || height < 1)
         throw std::invalid_argument("cannot capture a screen of " + std::to_string(width) + "x" +
                                     std::to_string(height) + " pixels");
@@ -92,6 +92,8 @@ Raster captureScreen(const Engine& engine, int width, int height, const BitmapFo
             continue;
         }
         out.fill(px.x0, px.y0, px.x1, px.y1, rgbOf(c), c.a);
+        if (image && nameEveryPicture && !image->element().name().empty())
+            drawPictureName(out, px, image->element().name(), rgbOf(c), c.a, font ? *font : BitmapFont::standard());
     }
     return out;
 }
@@ -114,9 +116,9 @@ void writePngFile(const std::filesystem::path& file, const Raster& picture) {
         throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(errno));
 }
 
-bool captureScreenToFile(const Engine& engine, const std::filesystem::path& file) {
+bool captureScreenToFile(const Engine& engine, const std::filesystem::path& file, bool nameEveryPicture) {
     try {
-        writePngFile(file, captureScreen(engine));
+        writePngFile(file, captureScreen(engine, Screen::width(), Screen::height(), nullptr, nameEveryPicture));
         return true;
     } catch (const std::exception& e) {
         Log::error("screen capture failed: " + std::string(e.what()));

@@ -16,14 +16,17 @@ class Engine;
 // evenly to fit the screen and centred. `font` draws the texts; null takes BitmapFont::standard()
 // (read only when a text is drawn). Throws std::invalid_argument for a size below 1 x 1 or over
 // the Raster limits.
-Raster captureScreen(const Engine& engine, int width, int height, const BitmapFont* font = nullptr);
+// With `nameEveryPicture`, a plain picture (one with no picture path, as the console player's rooms
+// have) carries its object's name across its top too, so a screenshot tells the boxes apart.
+Raster captureScreen(const Engine& engine, int width, int height, const BitmapFont* font = nullptr,
+                     bool nameEveryPicture = false);
 
 // The same at the screen's size in pixels (Screen::width() x Screen::height()).
 Raster captureScreen(const Engine& engine);
 
 // Captures the screen at its size and writes it as PNG, replacing the file. A capture that cannot
 // be made or written is logged at error level and gives false: it never throws to the game.
-bool captureScreenToFile(const Engine& engine, const std::filesystem::path& file);
+bool captureScreenToFile(const Engine& engine, const std::filesystem::path& file, bool nameEveryPicture = false);
 
 // Writes PNG bytes of a picture, replacing the file (its folder is made when missing). Throws PngError or std::runtime_error naming
 // the file and the reason.

@@ -11,6 +11,7 @@ using platform::Engine;
 using platform::Graphic;
 
 bool SceneObject::キャッシュをする = false;
+std::function<void(SceneObject&, bool)> SceneObject::表示の変化;
 std::unordered_map<std::string, platform::Handle<SceneObject>> SceneObject::cacheSceanObject;
 
 namespace {
@@ -60,8 +61,10 @@ void SceneObject::setタップ可(bool b, bool 強制実行) {
 
 void SceneObject::set表示可(bool b, bool 強制実行) {
     if (!強制実行 && _表示可 == b) return;
+    const bool changed = _表示可 != b;
     _表示可 = b;
     for (auto* g : element().getComponentsInChildren<Graphic>()) g->setDrawn(b);
+    if (changed && 表示の変化) 表示の変化(*this, b);
     if (!b) return;
     for (auto* so : element().getComponentsInChildren<SceneObject>())
         if (so != this && !so->_表示可) so->set表示可(false, true);

@@ -31,6 +31,10 @@ public:
     static SceneObject* Find(const std::string& objname);
     static void キャッシュリセット();
 
+    // Told each change of an object's own shown flag (the console player follows the pictures a
+    // timed sequence shows and hides); empty: nobody listens.
+    static std::function<void(SceneObject&, bool)> 表示の変化;
+
     // Names looked up and not found, while recording is on (scene tests fail on them).
     static void 見つからない名前を記録(bool on);
     static const std::set<std::string>& 見つからない名前();

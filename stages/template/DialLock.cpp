@@ -141,6 +141,7 @@ DialLock::DialLock(DialLockRow row, StageScript& room) {
     }
     room.note(r.opening);
     room.note(redrawSteps());
+    room.noteLock({"dial lock " + LockNaming::number(r.lock), r.key, r.answer, answerReadings(r.answer)});
 }
 
 const DialLockRow& DialLock::row() const { return s_->row; }

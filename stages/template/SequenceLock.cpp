@@ -233,6 +233,7 @@ SequenceLock::SequenceLock(SequenceLockRow row, StageScript& room, AfterOpen aft
     room.note(wrongSteps());
     room.note(redrawSteps());
     for (int k = 1; k <= r.buttons && !r.isLever(); ++k) room.note(pressSteps(k)), room.note(backSteps(k));
+    room.noteLock({"sequence lock " + LockNaming::number(r.lock), r.key, r.answer, answerReadings(r.answer, r.buttons)});
 }
 
 Bindings SequenceLock::bindings() const {

@@ -11,6 +11,7 @@
 #include "shell/stage/gamebase.h"
 #include "stages/template/Handler.h"
 #include "stages/template/HintId.h"
+#include "stages/template/LockAnswer.h"
 #include "stages/template/Shapes.h"
 #include "stages/template/Step.h"
 
@@ -136,6 +137,7 @@ public:
     struct Named {
         std::set<std::string> objects, sounds, pictures;
         std::set<std::string> scenes = {};  // scenes its steps move to
+        std::vector<LockAnswer> locks = {};  // every lock built in the set-up, in build order
     };
     const Named& named() const { return named_; }
     // The rows of the last set-up's binding table, in order ("HELPTESTボタン" first where the room
@@ -147,6 +149,7 @@ public:
     void noteSound(const std::string& name);
     void noteItem(const std::string& x);  // its box name and close-up, and its picture
     void noteCondition(const Condition& c);
+    void noteLock(LockAnswer lock) { named_.locks.push_back(std::move(lock)); }
 
     // The redraw blocks in the order the redraw runs them: by the story order, a flag's blocks in
     // the order the room gave them; blocks whose flag the story lacks come last (and are logged).

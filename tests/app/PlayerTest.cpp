@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/Changes.h"
+#include "app/LineEditor.h"
 #include "app/Player.h"
 #include "framework/SceneTypes.h"
 #include "framework/items/ItemBox.h"
+#include "framework/scene/SceneObject.h"
 #include "framework/state/GameStat.h"
 #include "framework/view/GameViews.h"
 #include "framework/view/GameViewsForFront.h"
@@ -33,6 +36,7 @@ using namespace rumowana;
 using com::zelkora::adv::GameStat;
 using com::zelkora::adv::GameViews;
 using com::zelkora::adv::GameViewsForFront;
+using com::zelkora::adv::SceneObject;
 using com::zelkora::adv::ui::ItemBox;
 
 namespace {
@@ -117,6 +121,54 @@ public:
     }
 };
 
+// A press hides the lamp, shows it half a second later and hides it again.
+class Blinker : public Component {
+public:
+    void awake() override {
+        element().getComponent<Button>()->addListener([this] { startSequence(run()); });
+    }
+    Sequence run() {
+        SceneObject::Find("lamp")->set表示可(false);
+        co_await waitSeconds(0.5);
+        SceneObject::Find("lamp")->set表示可(true);
+        co_await waitSeconds(0.5);
+        SceneObject::Find("lamp")->set表示可(false);
+    }
+};
+
+// A press moves the wall a second later, as the game does by itself.
+class Later : public Component {
+public:
+    void awake() override {
+        element().getComponent<Button>()->addListener([this] { startSequence(run()); });
+    }
+    Sequence run() {
+        co_await waitSeconds(1);
+        GameViews::Find("Views")->show("壁2");
+    }
+};
+
+// A press opens the bare close-up.
+class Looker : public Component {
+public:
+    void awake() override {
+        element().getComponent<Button>()->addListener([] { GameViewsForFront::Find("UpViews")->showTop("bare"); });
+    }
+};
+
+// A press trades the coin for a key and moves the hint on.
+class Trader : public Component {
+public:
+    void awake() override {
+        element().getComponent<Button>()->addListener([] {
+            auto* box = ItemBox::Find("アイテムボックス");
+            box->boxCells[1]->アイテム名.clear();
+            box->boxCells[0]->アイテム名 = "z_itm_key";
+            Engine::current().findActive("GameStat")->getComponent<stagekit::StageScript>()->help_str = "1002";
+        });
+    }
+};
+
 // A stage script reduced to its hint id.
 class HintOnly : public stagekit::StageScript {
 public:
@@ -128,7 +180,7 @@ protected:
     stagekit::RedrawBlocks redrawBlocks() override { return {}; }
 };
 
-constexpr const char* kRoom = R"(<scene>
+constexpr const char* kRoomWalls = R"(<scene>
   <e name="GameStat" c="GameStat"/>
   <e name="AudioController" c="AudioPlayer" items="push,bgm"/>
   <canvas name="Walls" order="0">
@@ -160,7 +212,10 @@ constexpr const char* kRoom = R"(<scene>
       </view>
     </upviews>
   </canvas>
-  <canvas name="Items" order="20">
+)";
+
+// The item box of three cells both rooms end with.
+constexpr const char* kItemBoxCanvas = R"(  <canvas name="Items" order="20">
     <img name="アイテムボックス" c="ItemBox" w="600" h="120" y="-480">
       <for var="i" from="0" to="2">
         <button name="item{i}" c="ItemBoxCell" w="110" h="110" x="{i*120-120}">
@@ -171,7 +226,38 @@ constexpr const char* kRoom = R"(<scene>
       </for>
     </img>
   </canvas>
-</scene>)";
+)";
+
+constexpr const char* kTellingWalls = R"xml(<scene>
+  <e name="GameStat" c="GameStat"/>
+  <e name="AudioController" c="AudioPlayer" items="push"/>
+  <canvas name="Walls" order="0">
+    <views name="Views">
+      <view name="壁1">
+        <zone name="blink" w="100" h="100" x="-250" y="300" c="Blinker"/>
+        <zone name="later" w="100" h="100" x="250" y="300" c="Later"/>
+        <zone name="look" w="100" h="100" x="-250" y="-300" c="Looker"/>
+        <zone name="trade" w="100" h="100" x="250" y="-300" c="Trader"/>
+        <zone name="nothing" w="100" h="100" x="0" y="-300"/>
+        <zone name="dial_10" w="60" h="60" x="-250" y="100"/>
+        <zone name="dial_2" w="60" h="60" x="-150" y="100"/>
+        <zone name="dial_1" w="60" h="60" x="-50" y="100"/>
+        <img name="lamp" w="40" h="40" x="250" y="100" color="#FFFF00" hit="0">
+          <text name="説明(lamp)" text="左が&#10;光った" w="40" h="20" hit="0"/>
+        </img>
+      </view>
+      <view name="壁2"/>
+    </views>
+  </canvas>
+  <canvas name="Close" order="10">
+    <upviews name="UpViews">
+      <view name="bare"><text name="説明(bare)" text="象の置物" w="100" h="40" hit="0"/></view>
+    </upviews>
+  </canvas>
+  <canvas name="Shell" order="30">
+    <button name="HELPTESTボタン" w="80" h="80" x="250" y="480"/>
+  </canvas>
+)xml";
 
 constexpr const char* kNext = R"(<scene><canvas name="N"><e name="starter" c="Starter"/></canvas></scene>)";
 
@@ -187,6 +273,10 @@ void registerRoomTypes() {
     SceneFile::registerComponent("Starter", [](Element& e, Attrs&) { e.addComponent<Starter>(); });
     SceneFile::registerComponent("Noisy", [](Element& e, Attrs&) { e.addComponent<Noisy>(); });
     SceneFile::registerComponent("Hush", [](Element& e, Attrs&) { e.addComponent<Hush>(); });
+    SceneFile::registerComponent("Blinker", [](Element& e, Attrs&) { e.addComponent<Blinker>(); });
+    SceneFile::registerComponent("Later", [](Element& e, Attrs&) { e.addComponent<Later>(); });
+    SceneFile::registerComponent("Looker", [](Element& e, Attrs&) { e.addComponent<Looker>(); });
+    SceneFile::registerComponent("Trader", [](Element& e, Attrs&) { e.addComponent<Trader>(); });
     AudioPlayer::registerSceneType();
 }
 
@@ -203,8 +293,8 @@ protected:
         nend::NendSdk::reset();
         Paths::setDataFolder(data.path());
         Prefs::open(data.path());
-        engine.setSceneBuilder([](Scene& s, const SceneEntry& e) {
-            SceneFile::build(s, e.name == "room" ? kRoom : kNext, e.name + ".xml");
+        engine.setSceneBuilder([this](Scene& s, const SceneEntry& e) {
+            SceneFile::build(s, e.name == "room" ? roomXml() : std::string(kNext), e.name + ".xml");
             return true;
         });
         engine.setBuildList({{"room", "room", -1}, {"next", "next", -1}});
@@ -219,6 +309,9 @@ protected:
         Prefs::close();
         Paths::setDataFolder({});
     }
+
+    // The room's scene: its walls and close-ups, then the item box.
+    virtual std::string roomXml() const { return std::string(kRoomWalls) + kItemBoxCanvas + "</scene>"; }
 
     // Runs one line; the failure reason, or "" when it was done.
     std::string run(const std::string& line) {
@@ -683,6 +776,102 @@ TEST_F(PlayerTest, TheTerminalReportsAFailureAndReadsOn) {
     EXPECT_EQ(runInteractive(player, in, out, false), 0);
     EXPECT_EQ(out.str(), "error: cannot tap nothing: no such object\n");
     EXPECT_EQ(g_trail, std::vector<std::string>{"opened"});
+}
+
+// A room of its own with the player telling what each command changed, as the program's player does.
+class PlayerTells : public PlayerTest {
+protected:
+    std::string roomXml() const override { return std::string(kTellingWalls) + kItemBoxCanvas + "</scene>"; }
+    void SetUp() override {
+        PlayerTest::SetUp();
+        player.tellChanges = true;
+        ItemBox::Find("アイテムボックス")->boxCells[1]->アイテム名 = "z_itm_coin";
+    }
+};
+
+TEST_F(PlayerTells, WhatEachCommandChangedIsToldAfterIt) {
+    auto& stage = engine.findActive("GameStat")->addComponent<HintOnly>();
+    stage.help_str = "1001";
+    struct Case {
+        const char* line;
+        const char* told;
+    };
+    const Case cases[] = {
+        // The pictures a timed sequence shows and hides, in order, a shown one with its caption.
+        {"tap blink", "hidden: lamp\nshown: lamp (左が 光った)\nhidden: lamp\n"},
+        // A move the game makes by itself while the command settles.
+        {"tap later", "view: moved to 壁2\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.line), "") << c.line;
+        EXPECT_EQ(printed, c.told) << c.line;
+        if (std::string(c.line) == "tap later") GameViews::Find("Views")->show("壁1");
+    }
+}
+
+TEST_F(PlayerTells, ItemsHintsAndCloseUpsAreToldAsTheyChange) {
+    auto& stage = engine.findActive("GameStat")->addComponent<HintOnly>();
+    stage.help_str = "1001";
+    EXPECT_EQ(run("tap trade"), "");
+    EXPECT_EQ(printed, "items: gained z_itm_key\nitems: spent z_itm_coin\nhint: 1001 -> 1002\n");
+    EXPECT_EQ(run("select key"), "");
+    EXPECT_EQ(printed, "selected: z_itm_key\n");
+    // A close-up that holds only a picture says what it shows and that nothing in it can be tapped.
+    EXPECT_EQ(run("tap look"), "");
+    EXPECT_EQ(printed, "closeups: opened bare: 象の置物 (nothing to tap here)\n");
+    EXPECT_EQ(run("screen"), "");
+    EXPECT_NE(printed.find("closeup bare: nothing to tap here\n"), std::string::npos) << printed;
+}
+
+TEST_F(PlayerTells, ATapThatChangesNothingSaysSoAndNamesTheItemThatDidNotFit) {
+    EXPECT_EQ(run("tap nothing"), "");
+    EXPECT_EQ(printed, "nothing happened\n");
+    EXPECT_EQ(run("select coin"), "");
+    EXPECT_EQ(run("tap nothing"), "");
+    EXPECT_EQ(printed, "nothing happened: the selected item z_itm_coin did not fit\n");
+    // Only taps: a command that is no tap and changes nothing tells nothing.
+    EXPECT_EQ(run("wait 0.1"), "");
+    EXPECT_EQ(printed, "");
+}
+
+TEST_F(PlayerTells, AWaitingAdSaysWhichCommandsAnswerIt) {
+    IronSourceSdk::showRewardedVideo();
+    EXPECT_EQ(run("ad none"), "");
+    EXPECT_EQ(run("frames 1"), "");
+    EXPECT_NE(printed.find("answer it with: ad complete|skip|error\n"), std::string::npos) << printed;
+    EXPECT_EQ(run("ad complete"), "");
+    EXPECT_EQ(printed.find("answer it with"), std::string::npos) << printed;
+}
+
+TEST_F(PlayerTells, NamesKeepTheOrderAPersonReadsThem) {
+    // Members of a family in reading order among their places; the rest in draw order.
+    const auto taps = player.tappableNames();
+    std::vector<std::string> dials;
+    for (const std::string& n : taps)
+        if (n.starts_with("dial_")) dials.push_back(n);
+    EXPECT_EQ(dials, (std::vector<std::string>{"dial_1", "dial_2", "dial_10"}));
+    EXPECT_EQ(taps.front(), "blink");
+    EXPECT_EQ(inReadingOrder({"b", "透明_input_10_10", "a", "透明_input_10_2", "透明_input_10_1"}),
+              (std::vector<std::string>{"b", "透明_input_10_1", "a", "透明_input_10_2", "透明_input_10_10"}));
+    struct Case {
+        const char *a, *b;
+        bool less;
+    };
+    for (const Case& c : {Case{"10_2", "10_10", true}, Case{"10_10", "10_2", false}, Case{"a9", "a10", true},
+                          Case{"a01", "a1", false}, Case{"a1", "a1", false}, Case{"x", "x1", true}, Case{"b", "a2", false}})
+        EXPECT_EQ(readingLess(c.a, c.b), c.less) << c.a << " < " << c.b;
+    EXPECT_EQ(completions("tap ", "dial", taps, {}), (std::vector<std::string>{"dial_1", "dial_2", "dial_10"}));
+}
+
+TEST_F(PlayerTells, TheShellsButtonsSayTheirRoles) {
+    EXPECT_EQ(run("screen"), "");
+    EXPECT_NE(printed.find("buttons: HELPTESTボタン: the hint screen\n"), std::string::npos) << printed;
+    EXPECT_EQ(run("help"), "");
+    for (const char* line : {"  HELPボタン: the menu\n", "  リトライ: retry this stage\n", "  リトライ_2: retry from stage 1\n",
+                             "  DEBUGボタン: debug: the saved flags\n", "  ホームボタン*: home: the title\n"})
+        EXPECT_NE(printed.find(line), std::string::npos) << line;
+    EXPECT_EQ(shellButtonRole("ホームボタンinメニュー"), "home: the title");
+    EXPECT_EQ(shellButtonRole("透明_bg01_1"), "");
 }
 
 }  // namespace

@@ -240,6 +240,23 @@ TEST(ScreenCapture, PlaceholdersCarryTheirPicturesName) {
     EXPECT_GT(differ, 0);
 }
 
+// Asked to, a plain picture (no picture path: a coloured box) carries its object's name across its
+// top as a placeholder does; otherwise it stays a plain box.
+TEST(ScreenCapture, PlainPicturesCarryTheirObjectsNameWhenAsked) {
+    Engine engine;
+    auto& c = canvas(engine.createScene("s"), "Canvas");
+    coloured(box(c, "lid", 0, 0, 400, 200), kBlack);
+    auto marks = [&](bool named) {
+        const Raster r = captureScreen(engine, 640, 1136, &BitmapFont::builtin(), named);
+        int n = 0;
+        for (int y = 470; y < 470 + 2 * BitmapFont::builtin().lineHeight(); ++y)
+            for (int x = 122; x < 518; ++x) n += r.at(x, y) != kBlackPx;
+        return n;
+    };
+    EXPECT_EQ(marks(false), 0);
+    EXPECT_GT(marks(true), 50);
+}
+
 struct Dark {
     int inside = 0, outside = 0;
 };

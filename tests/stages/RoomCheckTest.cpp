@@ -15,6 +15,7 @@
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/SceneFile.h"
+#include "platform/Ui.h"
 #include "shell/stage/gamebase.h"
 #include "stages/Rooms.h"
 #include "stages/StageTypes.h"
@@ -205,6 +206,56 @@ TEST_P(RoomCheckTest, TheFullRedrawFindsEveryName) {
     EXPECT_FALSE(Log::contains("画面描画: ブロックが失敗しました"));
 }
 
+// Captions: texts under a picture of the room's own scene, drawn now (a hidden picture hides its
+// caption with it), their line breaks read as spaces.
+Strings shownCaptions(Engine& engine, const std::string& scene) {
+    Strings out;
+    engine.forEachElement([&](Element& e) {
+        auto* text = e.getComponent<Text>();
+        const Element* under = e.parent();
+        if (!text || !text->drawn() || !under || !under->getComponent<Image>()) return;
+        if (!e.scene() || e.scene()->name() != scene) return;
+        std::string line;
+        for (char c : text->text) line += c == '\n' ? ' ' : c;
+        out.push_back(line);
+    });
+    return out;
+}
+
+// Every lock can be solved by reading the room: with the story done up to the lock, a caption on
+// screen spells its answer. A room's locks are checked in a few parts, each a test of its own, so
+// that no one test enters the room too often.
+constexpr int kCaptionParts = 6;
+
+// The parameter is a room's scene and a part: "st0/2".
+class CaptionCheckTest : public RoomWorld, public ::testing::WithParamInterface<std::string> {
+protected:
+    std::string scene() const { return GetParam().substr(0, GetParam().find('/')); }
+    int part() const { return std::stoi(GetParam().substr(GetParam().find('/') + 1)); }
+    const RoomEntry& entry() const { return *findRoom(scene()); }
+    StageScript* enter(const Strings& flags) { return RoomWorld::enter(scene(), flags); }
+};
+
+TEST_P(CaptionCheckTest, EveryLocksAnswerIsOnACaptionShownBeforeItOpens) {
+    StageScript* room = enter({});
+    ASSERT_NE(room, nullptr);
+    const std::vector<LockAnswer> locks = room->named().locks;
+    for (size_t i = static_cast<size_t>(part()); i < locks.size(); i += kCaptionParts) {
+        const LockAnswer& lock = locks[i];
+        std::string why;
+        const auto before = flagsBefore(entry(), lock.key, why);
+        if (lock.key.empty() || !before) {
+            ADD_FAILURE() << lock.lock << ": its key \"" << lock.key << "\" is no step of the story";
+            continue;
+        }
+        ASSERT_NE(enter(*before), nullptr) << lock.lock;
+        bool read = false;
+        for (const std::string& caption : shownCaptions(engine, scene()))
+            for (const std::string& r : lock.readings) read = read || caption.find(r) != std::string::npos;
+        EXPECT_TRUE(read) << lock.lock << " (" << lock.readings.front() << "): no caption shown before it opens spells it";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rooms, RoomCheckTest, ::testing::ValuesIn(roomScenes()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
@@ -251,6 +302,20 @@ INSTANTIATE_TEST_SUITE_P(Rooms, StoryStepsTest, ::testing::ValuesIn(storyParts()
                          [](const ::testing::TestParamInfo<StorySteps>& info) {
                              return info.param.room + "_steps_" + std::to_string(info.param.first) + "_to_" +
                                     std::to_string(info.param.last);
+                         });
+
+std::vector<std::string> roomParts() {
+    std::vector<std::string> out;
+    for (const std::string& room : roomScenes())
+        for (int k = 0; k < kCaptionParts; ++k) out.push_back(room + "/" + std::to_string(k));
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, CaptionCheckTest, ::testing::ValuesIn(roomParts()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             name[name.find('/')] = '_';
+                             return name;
                          });
 
 }  // namespace
