@@ -33,6 +33,7 @@ public:
     const std::vector<AudioCall>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
     bool isLooping(const std::string& name) const { return looping_.count(name) != 0; }
+    const std::set<std::string>& looping() const { return looping_; }
 
     void awake() override;
     void onDestroy() override;
