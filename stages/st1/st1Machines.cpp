@@ -50,7 +50,7 @@ Steps fireCommon(const std::string& frame7) {
             S::replace("up_ex_04_holl_bucket_ani06"), S::wait(0.7),
             S::show("ex_04_holl_bk_ani05"), S::wait(0.7),
             S::hide("ex_04_holl_bk_ani04"), S::hide("ex_04_holl_bk_ani05"), S::wait(1.3),
-            S::close(), S::show(frame7),
+            S::closeKeepingButton(), S::show(frame7),
             S::off("移動_ex_04_左"), S::off("透明_ex04_1"), S::off("透明_ex04_2"), S::off("透明_ex04_3"), S::off("透明_ex04_4"),
             S::wait(0.7)};
 }
@@ -125,7 +125,7 @@ std::vector<ItemUseRow> st1ItemUses(const StageScript& room) {
     rows.push_back({"chainsaw", "透明_ex_01_pole", {}, "proc_Ex_2入力成功",
                     join({{S::wait(0.7), S::sound("chainsaw")},
                           frames("ex_01_pole", 0, {0.7, 0.7, 0.7, 0.7, 1.3}),
-                          {S::close(), S::off("移動_ex_01_左"), S::off("透明_ex01_1"), S::off("透明_ex01_2"),
+                          {S::closeKeepingButton(), S::off("移動_ex_01_左"), S::off("透明_ex01_1"), S::off("透明_ex01_2"),
                            S::off("透明_ex01_3"), S::off("透明_ex01_4"), S::wait(1)},
                           frames("ex_01_pole", 5, {0.7, 0.7}),
                           {S::sound("progress"), S::show("ex_01_pole_ani07"), S::wait(0.5), S::on("移動_ex_01_左"),
@@ -223,11 +223,11 @@ Steps fuseBox(const StageScript& room) {
 Steps radioCommon() {
     return {S::wait(0.2),
             S::show("ex_08_radio_up_switch_on"), S::wait(1.5),
-            S::close(), S::close(), S::showTop("up_ex_08_radio_up_ani06"), S::sound("radio"), S::wait(1.5),
+            S::closeKeepingButton(), S::closeKeepingButton(), S::showTop("up_ex_08_radio_up_ani06"), S::sound("radio"), S::wait(1.5),
             S::replace("up_ex_05_right_mib_ani02"), S::wait(0.7),
             S::show("ex_05_right_mib_ani03"), S::wait(0.7),
             S::show("ex_05_right_mib_ani04"), S::wait(1.5),
-            S::close(), S::off("移動_ex_08_左"), S::off("透明_ex08_1"), S::off("透明_ex08_2"), S::off("透明_ex08_3"),
+            S::closeKeepingButton(), S::off("移動_ex_08_左"), S::off("透明_ex08_1"), S::off("透明_ex08_2"), S::off("透明_ex08_3"),
             S::off("透明_ex08_4"), S::off("透明_ex08_5"), S::show("ex_08_obj_02_radio_on"), S::wait(0.7)};
 }
 
@@ -289,10 +289,11 @@ std::vector<Scripted> st1ScriptedZones(const StageScript& room) {
     rows.push_back({"透明_ex_03_case_up_ani01_1",
                     {S::store("proc_Ex_9入力成功"), S::off("透明_ex_03_case_up_ani01_1"), S::show("ex_03_case_up_ani02"),
                      S::wait(0.2), S::on("透明_ex_03_case_up_ani01_2")}});
+    // The switch's close-up closes onto the case, whose show brings the close button back.
     rows.push_back({"透明_ex_03_case_up_switch_1",
                     {S::off("透明_ex_03_case_up_switch_1"), S::off("透明_ex_03_case_up_1"), S::off(kCloseButton),
                      S::wait(0.3), S::show("ex_03_case_up_switch_ani00"), S::show("ex_03_case_up_ani00"), S::wait(1.3),
-                     S::close()}});
+                     S::closeKeepingButton()}});
     // The tower blinks; its zone waits for the blinking to end.
     rows.push_back({"透明_ex05_3",
                     {S::showTop("up_ex_05_tower"), S::off("透明_ex_05_tower"), S::wait(0.5), S::show("ex_05_tower_ani00"),
