@@ -120,7 +120,7 @@ public:
 // A stage script reduced to its hint id.
 class HintOnly : public stagekit::StageScript {
 public:
-    HintOnly() : StageScript({"9", "test/", "1001", {}}) {}
+    HintOnly() : StageScript({.stage = "9", .itemFolder = "test/", .firstHint = "1001"}) {}
     void awake() override {}
 
 protected:

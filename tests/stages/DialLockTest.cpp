@@ -99,7 +99,9 @@ public:
 
     std::vector<DialLock> locks;
 
-    ダイヤル部屋() : StageScript({"0", "02_up2/", "1001", {}, {Step::wall("bg_01")}}) {}
+    ダイヤル部屋()
+        : StageScript(
+              {.stage = "0", .itemFolder = "02_up2/", .firstHint = "1001", .firstView = {Step::wall("bg_01")}}) {}
 
     void awake() override {
         last = this;

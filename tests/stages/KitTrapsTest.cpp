@@ -42,8 +42,14 @@ public:
     std::vector<ItemUse> uses;
 
     罠部屋()
-        : StageScript({"2", "traps/", "3001", {}, {S::wall("ex_01")}, {{"ex2_err", "ex_02"}, {"ex3_err", "ex_03"}},
-                       "ex_01", {"ex1_err", "ex2_err", "ex3_err"}, true, {{"axe_2", "axe"}}}) {}
+        : StageScript({.stage = "2",
+                       .itemFolder = "traps/",
+                       .firstHint = "3001",
+                       .firstView = {S::wall("ex_01")},
+                       .resumeViews = {{"ex2_err", "ex_02"}, {"ex3_err", "ex_03"}},
+                       .resumeOtherwise = "ex_01",
+                       .trapKeys = {"ex1_err", "ex2_err", "ex3_err"},
+                       .sharedPictures = {{"axe_2", "axe"}}}) {}
 
     std::vector<std::string> storyOrder() const override {
         return {"itm_axe", "itm_rope", "itm_knife", "proc_hook_入力成功", "proc_lure_入力成功", "itm_bomb",

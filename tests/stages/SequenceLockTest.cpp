@@ -59,7 +59,11 @@ public:
     std::vector<SequenceLock> locks;
     bool ready = false;
 
-    キーパッド部屋() : StageScript({"0", "02_up2/", "1001", {}, {stagekit::Step::wall("bg_01")}}) {}
+    キーパッド部屋()
+        : StageScript({.stage = "0",
+                       .itemFolder = "02_up2/",
+                       .firstHint = "1001",
+                       .firstView = {stagekit::Step::wall("bg_01")}}) {}
 
     void awake() override {
         last = this;
