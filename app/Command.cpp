@@ -73,6 +73,10 @@ constexpr ExpectName kExpectNames[] = {
     {"report", ExpectKind::Report},
     {"reports", ExpectKind::Reports},
     {"ads-shown", ExpectKind::AdsShown},
+    {"sound", ExpectKind::Sound},
+    {"no-sound", ExpectKind::NoSound},
+    {"sounds", ExpectKind::Sounds},
+    {"music", ExpectKind::Music},
 };
 
 constexpr AdKind kAdKinds[] = {AdKind::Interstitial, AdKind::Video, AdKind::Incentive};
@@ -131,6 +135,17 @@ std::optional<Command> parseExpect(std::string_view rest, std::string& error) {
                     }
                 if (!kind) return fail(error, "expect ads-shown needs interstitial, video or incentive, not '" + c.name + "'");
             }
+            return c;
+        }
+        case ExpectKind::Sounds: {
+            if (arg.empty()) return fail(error, "expect sounds needs the NAMEs in order (or none)");
+            for (auto rest2 = arg; !rest2.empty();) {
+                auto [name, more] = firstWord(rest2);
+                c.names.emplace_back(name);
+                rest2 = more;
+            }
+            if (c.names == std::vector<std::string>{"none"}) c.names.clear();
+            c.name = std::string(arg);
             return c;
         }
         case ExpectKind::Picture: {
@@ -292,8 +307,10 @@ const char* helpText() {
   select ITEM            tap the item box cell holding ITEM (the name as the box holds it, or
                          without its "z_itm_" prefix); selecting the selected item again opens its
                          close-up, as a second tap on its cell does
-  wait SECONDS           run the game clock on that far, then settle
-  frames N               run exactly N frames (no settling afterwards)
+  wait SECONDS           run the game clock on that far, then settle (run on until what is running
+                         has ended), so it cannot stop inside a timed sequence
+  frames N               run exactly N frames (no settling afterwards): the way to look at a moment
+                         inside a timed sequence (the game runs 24 frames a second)
   background             the app goes to the background
   foreground             the app returns to the foreground
   ad complete|skip|error|none
@@ -330,6 +347,11 @@ const char* helpText() {
   expect ads-shown N interstitial|video|incentive
                          exactly N interstitials, rewarded videos (either network) or web
                          incentive pages were asked to show since the game (re)started
+  expect sound NAME      the sound NAME played during the last command that ran the game (tap,
+                         press, select, wait, frames, ad, page, ...; looking commands run nothing)
+  expect no-sound NAME   it did not
+  expect sounds NAME...  exactly these sounds played then, in order; expect sounds none: no sound
+  expect music NAME      the music looping now; expect music none: no music plays
   screenshot FILE        write the screen as PNG
   help                   this text
   quit                   leave

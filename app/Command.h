@@ -57,6 +57,10 @@ enum class ExpectKind {
     Report,         // at least one house-server report of that path (or whole line)
     Reports,        // exactly N reports of that path (or whole line)
     AdsShown,       // exactly N ads of a kind were asked to show
+    Sound,          // a sound played during the last command that ran the game
+    NoSound,        // no such sound played then
+    Sounds,         // exactly these sounds played then, in order ("none": no sound)
+    Music,          // the music looping now, or none
 };
 
 // The ads `expect ads-shown` counts: interstitials and rewarded videos of either network, and the
@@ -77,6 +81,7 @@ struct Command {
     bool hasValue = false;
     double seconds = 0;
     long count = 0;     // frames N, expect logs/reports/ads-shown N
+    std::vector<std::string> names;  // expect sounds: the sounds in order
 };
 
 // True for a line a script skips: blank, or a comment starting with "#".

@@ -303,6 +303,7 @@ std::string Player::heard() {
     platform::AudioPlayer* audio = platform::Audio::player();
     if (!audio) {
         heardFrom_.reset();
+        heardSounds_.clear();
         return {};
     }
     if (heardFrom_.get() != audio) {  // a new audio player: all it was asked is new
@@ -312,12 +313,16 @@ std::string Player::heard() {
     const auto& calls = audio->calls();
     if (calls.size() < heardCalls_) heardCalls_ = 0;  // the record was cleared
     std::vector<std::string> sounds, music;
+    heardSounds_.clear();
     for (size_t i = heardCalls_; i < calls.size(); ++i) {
         const platform::AudioCall& c = calls[i];
         const std::string name = c.known ? c.name : c.name + " (not in the catalogue)";
         if (c.kind == platform::AudioCall::Stop) music.push_back("stopped " + name);
         else if (c.loop) music.push_back("started " + name);
-        else sounds.push_back(name);
+        else {
+            sounds.push_back(name);
+            heardSounds_.push_back(c.name);
+        }
     }
     heardCalls_ = calls.size();
     std::string out;
@@ -342,6 +347,26 @@ std::string Player::reasonFor(Element& e, const platform::TapResult& r) const {
         return "not on screen: " + std::string(kind) + p->name() + " is not shown";
     }
     return r.reason;
+}
+
+platform::TapResult Player::seen(Element& e, const std::vector<platform::DrawnGraphic>& drawn) const {
+    platform::TapResult r = engine_.check(e, drawn);
+    if (!r.reason.starts_with("covered by ")) return r;
+    const auto place = platform::placementOf(e);
+    if (!place) return r;
+    const platform::Vec2 at = place->rect.center();
+    // From the top down to e's own topmost graphic at its centre: the first one with colour hides it.
+    for (size_t i = drawn.size(); i-- > 0;) {
+        const auto& d = drawn[i];
+        if (!d.graphic->hitTest || !d.rect.contains(at)) continue;
+        if (d.graphic->element().isDescendantOf(e)) break;
+        if (d.graphic->color.a > 0) {
+            r.reason = "covered by " + d.graphic->element().name();
+            return r;
+        }
+    }
+    r.reason = "not tappable";
+    return r;
 }
 
 Outcome Player::expect(const Command& c) const {
@@ -408,7 +433,7 @@ Outcome Player::expect(const Command& c) const {
             std::string why;
             const auto drawn = engine_.drawOrder();
             for (auto* e : candidates) {
-                platform::TapResult r = engine_.check(*e, drawn);
+                platform::TapResult r = seen(*e, drawn);
                 if (r.ok && c.expect == ExpectKind::Untappable) return failed(n + " can be tapped");
                 if (r.ok || r.reason == "not tappable") shown = true;
                 else if (why.empty()) why = reasonFor(*e, r);
@@ -427,7 +452,7 @@ Outcome Player::expect(const Command& c) const {
         case ExpectKind::Hidden: {
             const auto drawn = engine_.drawOrder();
             for (auto* e : named(n)) {
-                platform::TapResult r = engine_.check(*e, drawn);
+                platform::TapResult r = seen(*e, drawn);
                 if (r.ok) return failed(n + " can be tapped");
                 if (r.reason == "not tappable") return failed(n + " is shown");
             }
@@ -486,6 +511,24 @@ Outcome Player::expect(const Command& c) const {
             if (count == c.count) return {};
             return failed(std::to_string(count) + " " + adKindName(c.adKind) + " ads were shown, not " + std::to_string(c.count));
         }
+        case ExpectKind::Sound:
+        case ExpectKind::NoSound: {
+            bool played = false;
+            for (auto& s : lastSounds_) played = played || s == n;
+            if (played == (c.expect == ExpectKind::Sound)) return {};
+            return failed((played ? "the sound " + n + " played" : "no sound " + n + " played") + " (sounds: " +
+                          orNone(joined(lastSounds_)) + ")");
+        }
+        case ExpectKind::Sounds:
+            if (lastSounds_ == c.names) return {};
+            return failed("the sounds were " + orNone(joined(lastSounds_)) + ", not " + orNone(joined(c.names)));
+        case ExpectKind::Music: {
+            platform::AudioPlayer* audio = platform::Audio::player();
+            std::vector<std::string> looping;
+            if (audio) looping.assign(audio->looping().begin(), audio->looping().end());
+            if (n == "none" ? looping.empty() : std::find(looping.begin(), looping.end(), n) != looping.end()) return {};
+            return failed("the music playing is " + (looping.empty() ? std::string("none") : joined(looping)) + ", not " + n);
+        }
         case ExpectKind::Report:
         case ExpectKind::Reports: {
             if (!reports) return failed("reports are known only for the house server the player starts itself");
@@ -510,6 +553,15 @@ Outcome Player::run(const Command& c, std::ostream& out) {
     const std::string sounds = heard();
     out << sounds;
     if (watch) out << watch->told(o, !sounds.empty());
+    // Looking runs no frame: `expect sound` after `screen` or another `expect` still asks about
+    // the command before them.
+    switch (c.kind) {
+        case CommandKind::Screen:
+        case CommandKind::Expect:
+        case CommandKind::Screenshot:
+        case CommandKind::Help: break;
+        default: lastSounds_ = heardSounds_;
+    }
     return o;
 }
 

@@ -17,6 +17,7 @@
 namespace platform {
 class Element;
 class Engine;
+struct DrawnGraphic;
 struct TapResult;
 }  // namespace platform
 
@@ -85,12 +86,17 @@ private:
     std::string screenNotes() const;
     // The hit test's reason, told as a person sees it: a view that is not shown is named.
     std::string reasonFor(platform::Element& e, const platform::TapResult& r) const;
+    // The hit test's verdict as a person sees it: a graphic in front that has no colour (a tap
+    // zone) takes the press but hides nothing, so it covers nothing.
+    platform::TapResult seen(platform::Element& e, const std::vector<platform::DrawnGraphic>& drawn) const;
 
     platform::Engine& engine_;
     AdDriver ads_;
     std::shared_ptr<bool> sceneLoaded_ = std::make_shared<bool>(false);
     platform::Handle<platform::AudioPlayer> heardFrom_;
     size_t heardCalls_ = 0;
+    std::vector<std::string> heardSounds_;  // of heard()'s last call
+    std::vector<std::string> lastSounds_;   // of the last command that ran the game
 };
 
 // Tears the game down and starts it again; the new player, or null when it could not start (the

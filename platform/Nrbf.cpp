@@ -177,9 +177,10 @@ public:
     void u8(uint8_t b) { out.push_back(b); }
     void i32(int32_t v) {
         auto u = static_cast<uint32_t>(v);
-        const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-                              static_cast<uint8_t>(u >> 24)};
-        out.insert(out.end(), b, b + 4);
+        out.push_back(static_cast<uint8_t>(u));
+        out.push_back(static_cast<uint8_t>(u >> 8));
+        out.push_back(static_cast<uint8_t>(u >> 16));
+        out.push_back(static_cast<uint8_t>(u >> 24));
     }
     void text(const std::string& s) {
         if (s.size() > static_cast<size_t>(INT32_MAX)) throw NrbfError("nrbf: a text of " + std::to_string(s.size()) + " bytes is too long to store");
@@ -199,8 +200,10 @@ std::vector<uint8_t> writeStringDictionary(const NetDictionary& dict) {
     if (dict.size() > static_cast<size_t>(kMaxCount))
         throw NrbfError("nrbf: " + std::to_string(dict.size()) + " pairs are more than a stored state may hold");
     Writer w;
-    // About what a state of short flags takes, so the buffer seldom grows.
-    w.out.reserve(1024 + 24 * dict.size());
+    // What the pairs take at most (each text written whole), so the buffer never grows.
+    size_t size = 1024;
+    for (const auto& e : dict) size += 32 + e.key.size() + e.value.size();
+    w.out.reserve(size);
     int32_t nextId = 1;
     const int32_t dictId = nextId++;
 
@@ -252,18 +255,30 @@ std::vector<uint8_t> writeStringDictionary(const NetDictionary& dict) {
 
         // The same text twice is written once and referred to after, as the platform does for a
         // shared string; it keeps a state of many "true" flags small.
-        // Keyed by views of the dictionary's own texts, which outlive the writing.
-        std::unordered_map<std::string_view, int32_t> written;
-        written.reserve(2 * dict.size());
+        // Keyed by views of the dictionary's own texts, which outlive the writing; one flat table
+        // (open addressing, at most half full) in place of a node per text.
+        struct Slot {
+            std::string_view text;
+            int32_t id = 0;  // 0: empty
+        };
+        size_t slots = 16;
+        while (slots < 4 * dict.size()) slots *= 2;
+        std::vector<Slot> written(slots);
+        auto hash = [](std::string_view s) {  // FNV-1a: the texts are short
+            uint64_t h = 0xcbf29ce484222325ULL;
+            for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ULL;
+            return static_cast<size_t>(h ^ (h >> 32));
+        };
         auto str = [&](const std::string& s) {
-            auto it = written.find(s);
-            if (it != written.end()) {
-                w.u8(kMemberReference);
-                w.i32(it->second);
-                return;
-            }
-            int32_t id = nextId++;
-            written.emplace(s, id);
+            size_t at = hash(s) & (slots - 1);
+            for (; written[at].id != 0; at = (at + 1) & (slots - 1))
+                if (written[at].text == s) {
+                    w.u8(kMemberReference);
+                    w.i32(written[at].id);
+                    return;
+                }
+            const int32_t id = nextId++;
+            written[at] = {s, id};
             w.u8(kBinaryObjectString);
             w.i32(id);
             w.text(s);

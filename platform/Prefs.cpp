@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -35,34 +36,61 @@ int lineAt(const std::string& text, std::ptrdiff_t offset) {
     return line;
 }
 
+// Whether any byte of eight may need a reference: below 0x20, or one of & < > ".
+bool mayNeedEscaping(uint64_t w) {
+    constexpr uint64_t ones = 0x0101010101010101ULL, high = 0x8080808080808080ULL;
+    auto hasZero = [&](uint64_t x) { return (x - ones) & ~x & high; };
+    return ((w - ones * 0x20) & ~w & high) | hasZero(w ^ (ones * '&')) | hasZero(w ^ (ones * '<')) |
+           hasZero(w ^ (ones * '>')) | hasZero(w ^ (ones * '"'));
+}
+
 // Attribute values lose raw tabs and newlines to spaces when read back, so those become references too.
+// Plain characters are copied in runs, eight at a time past the plain ones: a saved state is one
+// long Base64 text with nothing to escape.
 void escape(std::string& out, const std::string& s, bool attribute) {
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const char* run = p;
+    while (p != end) {
+        if (end - p >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            if (!mayNeedEscaping(w)) {
+                p += 8;
+                continue;
+            }
+        }
+        const auto c = static_cast<unsigned char>(*p);
+        const bool plain = c >= 0x20 ? c != '&' && c != '<' && c != '>' && c != '"' : !attribute && (c == '\n' || c == '\t');
+        if (plain) {
+            ++p;
+            continue;
+        }
+        out.append(run, static_cast<size_t>(p - run));
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
-            case '\n':
-            case '\t':
-                if (attribute)
-                    out += "&#" + std::to_string(c) + ";";
-                else
-                    out += ch;
-                break;
-            default:
-                if (c < 0x20)  // \r included: a reader would turn a raw one into \n
-                    out += "&#" + std::to_string(c) + ";";
-                else
-                    out += ch;
+            default:  // \r included: a reader would turn a raw one into \n
+                out += "&#";
+                out += std::to_string(c);
+                out += ';';
         }
+        run = ++p;
     }
+    out.append(run, static_cast<size_t>(p - run));
 }
 
 std::string serialize(const std::map<std::string, PrefsValue>& entries) {
     std::string out = "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n";
     if (entries.empty()) return out + "<map />\n";
+    size_t size = out.size() + 16;
+    for (const auto& [key, value] : entries) {
+        const auto* text = std::get_if<std::string>(&value);
+        size += 40 + key.size() + (text ? text->size() : 12);
+    }
+    out.reserve(size);
     out += "<map>\n";
     for (const auto& [key, value] : entries) {
         if (const auto* s = std::get_if<std::string>(&value)) {

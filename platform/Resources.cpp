@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/StrictXml.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -107,9 +108,9 @@ Catalogue readCatalogue(const fs::path& file) {
         return cat;
     }
     pugi::xml_document doc;
-    pugi::xml_parse_result result = doc.load_buffer(text->data(), text->size());
+    const StrictXmlResult result = parseStrictly(doc, *text);
     if (!result) {
-        cat.error = where + " line " + std::to_string(lineAt(*text, result.offset)) + ": " + result.description();
+        cat.error = where + " line " + std::to_string(lineAt(*text, result.offset)) + ": " + result.description;
         return cat;
     }
     pugi::xml_node root = doc.document_element();

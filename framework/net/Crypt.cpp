@@ -387,15 +387,16 @@ std::string Crypt::encrypt(const std::string& plain, const std::string& key, con
 
 std::string Crypt::decrypt(const std::string& b64, const std::string& key, const std::string& iv) {
     checkPair(key, iv);
-    auto bytes = platform::base64Decode(b64);
-    if (!bytes) throw std::runtime_error("the text is not Base64");
-    if (bytes->size() % kBlock != 0)
-        throw std::runtime_error(std::to_string(bytes->size()) + " bytes are not a whole number of 32-byte blocks");
+    // Decoded straight into the result and deciphered where it lies.
+    std::string out;
+    if (!platform::base64DecodeTo(b64, out)) throw std::runtime_error("the text is not Base64");
+    if (out.size() % kBlock != 0)
+        throw std::runtime_error(std::to_string(out.size()) + " bytes are not a whole number of 32-byte blocks");
     const Rijndael256 cipher(key);
-    std::string out(bytes->size(), '\0');
     uint8_t chain[kBlock];
     std::memcpy(chain, iv.data(), kBlock);
-    cipher.decryptCbc(bytes->data(), reinterpret_cast<uint8_t*>(out.data()), bytes->size() / kBlock, chain);
+    auto* bytes = reinterpret_cast<uint8_t*>(out.data());
+    cipher.decryptCbc(bytes, bytes, out.size() / kBlock, chain);
     while (!out.empty() && out.back() == '\0') out.pop_back();
     return out;
 }

@@ -50,15 +50,14 @@ platform::Sequence XmlLoader::LoadingXml(std::string url, std::function<void(pug
         co_return;
     }
     // No reply at all is told apart from a bad one: nothing came to decipher. Either way the log
-    // says the real cause, not what deciphering or parsing an empty body would.
+    // says the real cause, not what deciphering or parsing an empty body would; the request has
+    // said it already, once, as its wait ended.
     if (noReply(*request)) {
-        if (request->done()) platform::Log::info(url + request->failure());
         platform::Log::info("cannt load confstring");
         if (onError) onError();
         co_return;
     }
-    if (const std::string why = request->failure(); !why.empty()) {  // an HTTP error status
-        platform::Log::info(url + why);
+    if (!request->failure().empty()) {  // an HTTP error status
         if (onError) onError();
         co_await platform::nextFrame();
         co_return;

@@ -92,12 +92,8 @@ Steps clearSteps(const QuizRow& row) { return {Step::sound("clear"), row.ending}
 // ---------------------------------------------------------------- the template
 
 QuizStage::QuizStage(const QuizRow& row)
-    : StageScript(RoomInfo{.stage = std::to_string(row.stage),
-                           .itemFolder = {},
-                           .firstHint = {},  // none: the hint buttons are left alone
-                           .noThirdHint = {},
-                           .firstView = {Step::music(kMusic)},
-                           .hintButton = false}),
+    // No first hint id: the hint buttons are left alone.
+    : StageScript(RoomInfo{.stage = std::to_string(row.stage), .firstView = {Step::music(kMusic)}, .hintButton = false}),
       row_(row) {}
 
 void QuizStage::beforeSetup() { showWall(kView); }
@@ -108,12 +104,14 @@ void QuizStage::beforeHint() { setActive("アイテムボックス", false); }
 Bindings QuizStage::bindings() {
     noteObject(kView);
     noteObject("アイテムボックス");
-    Bindings b{scripted({"透明_オールクリア", clearSteps(row_), {}, {}, true}), scripted({"透明_閉じる3", readySteps()}),
-               scripted({"透明_問題up", questionSteps(), {}, {}, true})};
-    for (int k = 1; k <= row_.wheels; ++k) append(b, scripted({wheelZone(k), turnSteps(row_, k), {}, {}, true}));
-    append(b, scripted({"透明_ok", okSteps(row_)}));
-    append(b, scripted({"透明_見ない", readySteps()}));
-    append(b, scripted({"透明_見る", lookSteps(), {}, {}, true}));
+    Bindings b{scripted({.zone = "透明_オールクリア", .steps = clearSteps(row_), .plain = true}),
+               scripted({.zone = "透明_閉じる3", .steps = readySteps()}),
+               scripted({.zone = "透明_問題up", .steps = questionSteps(), .plain = true})};
+    for (int k = 1; k <= row_.wheels; ++k)
+        append(b, scripted({.zone = wheelZone(k), .steps = turnSteps(row_, k), .plain = true}));
+    append(b, scripted({.zone = "透明_ok", .steps = okSteps(row_)}));
+    append(b, scripted({.zone = "透明_見ない", .steps = readySteps()}));
+    append(b, scripted({.zone = "透明_見る", .steps = lookSteps(), .plain = true}));
     return b;
 }
 

@@ -8,7 +8,12 @@ using com::zelkora::GameEnv;
 using com::zelkora::adv::GameStat;
 
 // Stage "8" with hint ids 9001 ..: a copy takes its own stage number, item folder and ids.
-skeleton::skeleton() : StageScript({"8", "skeleton/", "9001", {"9003", "9006"}, openingOrWall()}) {}
+skeleton::skeleton()
+    : StageScript({.stage = "8",
+                   .itemFolder = "skeleton/",
+                   .firstHint = "9001",
+                   .noThirdHint = {"9003", "9006"},
+                   .firstView = openingOrWall()}) {}
 
 Steps skeleton::openingOrWall() {
     return {Step::when(Condition::flag("オープニング終了"), {Step::music("bgm"), Step::wall("bg_01")}, {Step::wall("bg_op")})};
@@ -17,9 +22,9 @@ Steps skeleton::openingOrWall() {
 HintId skeleton::lensOrFrame() { return HintId::firstUnset({{"itm_lens", "9003"}, {"itm_frame", "9004"}}, "9005"); }
 
 std::vector<Take> skeleton::takes() {
-    return {{"透明_01_desk_itm", "coin", "01_desk_itm", {"bg_01_obj_itm"}, "9002"},
-            {"透明_03_shelf_itm", "lens", "03_shelf_itm", {}, lensOrFrame()},
-            {"透明_02_box_up_itm", "frame", "02_box_up_itm", {}, lensOrFrame()}};
+    return {{.zone = "透明_01_desk_itm", .item = "coin", .picture = "01_desk_itm", .alsoHidden = {"bg_01_obj_itm"}, .hint = "9002"},
+            {.zone = "透明_03_shelf_itm", .item = "lens", .picture = "03_shelf_itm", .hint = lensOrFrame()},
+            {.zone = "透明_02_box_up_itm", .item = "frame", .picture = "02_box_up_itm", .hint = lensOrFrame()}};
 }
 
 Combine skeleton::loupe() { return {"lens", "frame", "loupe", "9006"}; }

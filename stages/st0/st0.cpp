@@ -20,7 +20,12 @@ Steps firstView() {
 
 }  // namespace
 
-st0::st0() : StageScript({"0", "02_up2/", "1001", {"1014", "1017"}, firstView()}) {}
+st0::st0()
+    : StageScript({.stage = "0",
+                   .itemFolder = "02_up2/",
+                   .firstHint = "1001",
+                   .noThirdHint = {"1014", "1017"},
+                   .firstView = firstView()}) {}
 st0::~st0() = default;
 
 // ---------------------------------------------------------------- tables
@@ -116,11 +121,11 @@ const std::vector<LookCloser>& st0::looks() {
 
 const std::vector<Reveal>& st0::reveals() {
     static const std::vector<Reveal> rows{
-        {"透明_bg04_6", "up_04_center", "04_center_ani00", "透明_04_center_1", "透明_04_center_2"},
-        {"透明_03_left_zou", "up_03_left_zou_leaf", "03_left_zou_leaf_ani00", "透明_03_left_zou_leaf", ""},
-        {"透明_02_right_shelf_2", "up_02_right_shelf_leaf", "02_right_shelf_leaf_ani00", "透明_02_right_shelf_leaf", ""},
-        {"透明_04_right_tansu_2", "up_04_right_tansu_leaf", "04_right_tansu_leaf_ani00", "透明_04_right_tansu_leaf", ""},
-        {"透明_03_right_desk_3", "up_03_right_desk_leaf", "03_right_desk_leaf_ani00", "透明_03_right_desk_leaf", ""},
+        {.opener = "透明_bg04_6", .closeUp = "up_04_center", .frame = "04_center_ani00", .uncover = "透明_04_center_1", .gated = "透明_04_center_2"},
+        {.opener = "透明_03_left_zou", .closeUp = "up_03_left_zou_leaf", .frame = "03_left_zou_leaf_ani00", .uncover = "透明_03_left_zou_leaf"},
+        {.opener = "透明_02_right_shelf_2", .closeUp = "up_02_right_shelf_leaf", .frame = "02_right_shelf_leaf_ani00", .uncover = "透明_02_right_shelf_leaf"},
+        {.opener = "透明_04_right_tansu_2", .closeUp = "up_04_right_tansu_leaf", .frame = "04_right_tansu_leaf_ani00", .uncover = "透明_04_right_tansu_leaf"},
+        {.opener = "透明_03_right_desk_3", .closeUp = "up_03_right_desk_leaf", .frame = "03_right_desk_leaf_ani00", .uncover = "透明_03_right_desk_leaf"},
     };
     return rows;
 }
@@ -139,26 +144,25 @@ HintId st0::driverRule() {
 }
 
 const std::vector<Take>& st0::takes() {
-    // zone, item, picture hidden, further pictures hidden, hint id (none: unchanged)
     static const std::vector<Take> rows{
-        {"透明_03_right_desk_itm01", "driver_e", "03_right_desk_itm01", {}, firstFive()},
-        {"透明_04_right_tansu_itm01", "cutter", "04_right_tansu_itm01", {}, firstFive()},
-        {"透明_02_left_tana_cl_right_ue_itm", "bulb01", "02_left_tana_cl_right_ue_itm", {}, firstFive()},
-        {"透明_04_right_tansu_itm02", "bulb02", "04_right_tansu_itm02", {}, firstFive()},
-        {"透明_01_right_desk_itm", "axe_bou", "01_right_desk_itm", {}, firstFive()},
-        {"透明_02_left_tana_danbo_up_2", "driver_jiku", "02_left_tana_danbo_up_itm", {}, {}},
-        {"透明_02_left_tana_cl_left_ue02_itm", "axe_blade", "02_left_tana_cl_left_ue02_itm", {}, "1008"},
-        {"透明_03_right_desk_itm02", "hexbar", "03_right_desk_itm02", {}, "1009"},
-        {"透明_01_center_itm", "wheel", "01_center_itm", {}, "1010"},
-        {"透明_01_right_wamill_box02_itm", "hammer", "01_right_wamill_box02_itm", {}, "1011"},
-        {"透明_04_right_tansu_itm03", "handle", "04_right_tansu_itm03", {}, "1012"},
-        {"透明_01_left_key", "square", "01_left_key_itm", {"01_left_cl01_ani01"}, "1013"},
-        {"透明_03_left_zou_itm", "memo", "03_left_zou_itm", {"bg_03_obj_itm"}, {}},
-        {"透明_03_right_desk_itm03", "pan", "03_right_desk_itm03", {}, "1016"},
-        {"透明_04_left_shelf_box_itm", "amp", "04_left_shelf_box_itm", {}, "1017"},
-        {"透明_03_center_itm", "totte", "03_center_itm", {}, HintId::byFlag("itm_key", "1020", "1019")},
-        {"透明_02_left_oven_itm", "key", "02_left_oven_itm", {}, HintId::byFlag("itm_totte", "1020", "1018")},
-        {"透明_02_left_tana_cl_right_shita02_itm", "wrench", "02_left_tana_cl_right_shita02_itm", {}, "1021"},
+        {.zone = "透明_03_right_desk_itm01", .item = "driver_e", .picture = "03_right_desk_itm01", .hint = firstFive()},
+        {.zone = "透明_04_right_tansu_itm01", .item = "cutter", .picture = "04_right_tansu_itm01", .hint = firstFive()},
+        {.zone = "透明_02_left_tana_cl_right_ue_itm", .item = "bulb01", .picture = "02_left_tana_cl_right_ue_itm", .hint = firstFive()},
+        {.zone = "透明_04_right_tansu_itm02", .item = "bulb02", .picture = "04_right_tansu_itm02", .hint = firstFive()},
+        {.zone = "透明_01_right_desk_itm", .item = "axe_bou", .picture = "01_right_desk_itm", .hint = firstFive()},
+        {.zone = "透明_02_left_tana_danbo_up_2", .item = "driver_jiku", .picture = "02_left_tana_danbo_up_itm"},
+        {.zone = "透明_02_left_tana_cl_left_ue02_itm", .item = "axe_blade", .picture = "02_left_tana_cl_left_ue02_itm", .hint = "1008"},
+        {.zone = "透明_03_right_desk_itm02", .item = "hexbar", .picture = "03_right_desk_itm02", .hint = "1009"},
+        {.zone = "透明_01_center_itm", .item = "wheel", .picture = "01_center_itm", .hint = "1010"},
+        {.zone = "透明_01_right_wamill_box02_itm", .item = "hammer", .picture = "01_right_wamill_box02_itm", .hint = "1011"},
+        {.zone = "透明_04_right_tansu_itm03", .item = "handle", .picture = "04_right_tansu_itm03", .hint = "1012"},
+        {.zone = "透明_01_left_key", .item = "square", .picture = "01_left_key_itm", .alsoHidden = {"01_left_cl01_ani01"}, .hint = "1013"},
+        {.zone = "透明_03_left_zou_itm", .item = "memo", .picture = "03_left_zou_itm", .alsoHidden = {"bg_03_obj_itm"}},
+        {.zone = "透明_03_right_desk_itm03", .item = "pan", .picture = "03_right_desk_itm03", .hint = "1016"},
+        {.zone = "透明_04_left_shelf_box_itm", .item = "amp", .picture = "04_left_shelf_box_itm", .hint = "1017"},
+        {.zone = "透明_03_center_itm", .item = "totte", .picture = "03_center_itm", .hint = HintId::byFlag("itm_key", "1020", "1019")},
+        {.zone = "透明_02_left_oven_itm", .item = "key", .picture = "02_left_oven_itm", .hint = HintId::byFlag("itm_totte", "1020", "1018")},
+        {.zone = "透明_02_left_tana_cl_right_shita02_itm", .item = "wrench", .picture = "02_left_tana_cl_right_shita02_itm", .hint = "1021"},
     };
     return rows;
 }
@@ -166,8 +170,8 @@ const std::vector<Take>& st0::takes() {
 const std::vector<Combine>& st0::combines() {
     // The parts leave the box in row order: the blade before the handle, the tip before the shaft.
     static const std::vector<Combine> rows{
-        {"axe_blade", "axe_bou", "axe", {}},
-        {"driver_e", "driver_jiku", "driver", driverRule()},
+        {.a = "axe_blade", .b = "axe_bou", .result = "axe"},
+        {.a = "driver_e", .b = "driver_jiku", .result = "driver", .hint = driverRule()},
     };
     return rows;
 }

@@ -79,7 +79,7 @@ ItemUseRow windmillRow() {
                    S::wait(0.5),
                    // The close button stays off: the all-clear zone is the way on.
                    S::on("透明_オールクリアー"), S::off("透明_01_left_1")}});
-    return {"fan", kFanHousing, {}, "", std::move(steps), "", {}};
+    return {.item = "fan", .zone = kFanHousing, .steps = std::move(steps)};
 }
 
 }  // namespace
@@ -91,15 +91,16 @@ const std::vector<int>& pattern() {
 
 const std::vector<Scripted>& zones() {
     static const std::vector<Scripted> rows{
-        {kSocket1, eitherBulb(false), "", {}},
-        {kSocket2, eitherBulb(true), "", {}},
-        {kReplay, join({{S::off(kCloseButton), S::off(kReplay), S::wait(kBeforeSignal)}, signal(),
-                        {S::on(kReplay), S::on(kCloseButton)}}),
-         "", {}},
-        {kFanCover,
-         {S::store("proc_01_left_fan_入力成功"), S::off(kFanCover), S::show("01_left_fan_op"), S::hide("01_left_fan_cl"),
-          S::wait(0.5), S::on(kFanHousing)},
-         "proc_01_left_fan_入力成功", {}},
+        {.zone = kSocket1, .steps = eitherBulb(false)},
+        {.zone = kSocket2, .steps = eitherBulb(true)},
+        {.zone = kReplay,
+         .steps = join({{S::off(kCloseButton), S::off(kReplay), S::wait(kBeforeSignal)},
+                        signal(),
+                        {S::on(kReplay), S::on(kCloseButton)}})},
+        {.zone = kFanCover,
+         .steps = {S::store("proc_01_left_fan_入力成功"), S::off(kFanCover), S::show("01_left_fan_op"),
+                   S::hide("01_left_fan_cl"), S::wait(0.5), S::on(kFanHousing)},
+         .flag = "proc_01_left_fan_入力成功"},
     };
     return rows;
 }
@@ -109,7 +110,9 @@ const std::vector<Scripted>& socketSteps() {
         std::vector<Scripted> r;
         for (bool second : {false, true})
             for (const char* bulb : {"bulb01", "bulb02"})
-                r.push_back({second ? kSocket2 : kSocket1, socket(bulb, second), socketKey(bulb, second), {}});
+                r.push_back({.zone = second ? kSocket2 : kSocket1,
+                             .steps = socket(bulb, second),
+                             .flag = socketKey(bulb, second)});
         return r;
     }();
     return rows;

@@ -15,7 +15,7 @@ namespace {
 
 // The first true game-over key picks the view the stage reopens at; none keeps "ex_01".
 RoomInfo roomInfo() {
-    RoomInfo r{"1", "02up_ex/", "2001", {}, {}, {}, "", st1TrapKeys()};
+    RoomInfo r{.stage = "1", .itemFolder = "02up_ex/", .firstHint = "2001", .trapKeys = st1TrapKeys()};
     for (size_t i = 0; i < r.trapKeys.size(); ++i) r.resumeViews.emplace_back(r.trapKeys[i], "ex_" + padded(int(i) + 1, 2));
     return r;
 }
@@ -25,10 +25,6 @@ RoomInfo roomInfo() {
 st1::st1() : StageScript(roomInfo()) {}
 st1::~st1() = default;
 
-HintId st1TwoItemsHint() { return HintId::firstUnset({{"itm_cigarset", ""}, {"itm_blue", ""}}, "2006"); }
-HintId st1ThreeItemsHint() {
-    return HintId::firstUnset({{"itm_money", ""}, {"itm_hexbar", ""}, {"itm_battery", ""}}, "2008");
-}
 
 // ---------------------------------------------------------------- tables
 
@@ -95,15 +91,13 @@ const std::vector<LookCloser>& st1::looks() {
 }
 
 const std::vector<Take>& st1::takes() {
-    // zone, item, picture hidden, further pictures hidden, hint id (none: unchanged)
     static const std::vector<Take> rows{
-        {"透明_02_house_box_itm_02", "chainsaw", "ex_02_house_box_itm_02", {}, "2002"},
-        {"透明_ex_04_wood", "hasami", "ex_04_wood_itm"},
-        {"透明_ex_01_box_itm", "shovel", "ex_01_box_itm", {},
-         HintId::firstUnset({{"itm_shovel", ""}, {"proc_Ex_4入力成功", ""}}, "2004")},
-        {"透明_ex_06_box_itm", "cigarset", "ex_06_box_itm", {}, st1TwoItemsHint()},
-        {"透明_ex_08_box_itm", "hexbar", "ex_08_box_itm", {}, st1ThreeItemsHint()},
-        {"透明_ex_07_box_itm", "money", "ex_07_box_itm", {}, st1ThreeItemsHint()},
+        {.zone = "透明_02_house_box_itm_02", .item = "chainsaw", .picture = "ex_02_house_box_itm_02", .hint = "2002"},
+        {.zone = "透明_ex_04_wood", .item = "hasami", .picture = "ex_04_wood_itm"},
+        {.zone = "透明_ex_01_box_itm", .item = "shovel", .picture = "ex_01_box_itm", .hint = HintId::firstUnset({{"itm_shovel", ""}, {"proc_Ex_4入力成功", ""}}, "2004")},
+        {.zone = "透明_ex_06_box_itm", .item = "cigarset", .picture = "ex_06_box_itm", .hint = st1TwoItemsHint()},
+        {.zone = "透明_ex_08_box_itm", .item = "hexbar", .picture = "ex_08_box_itm", .hint = st1ThreeItemsHint()},
+        {.zone = "透明_ex_07_box_itm", .item = "money", .picture = "ex_07_box_itm", .hint = st1ThreeItemsHint()},
     };
     return rows;
 }
@@ -136,24 +130,17 @@ void st1::beforeHint() { GameEnv::bgm再生(kMusic); }
 
 Bindings st1::bindings() {
     // Built here, not at creation: the locks need the base, which is ready only now.
-    dialLocks_.clear();
-    keypads_.clear();
-    uses_.clear();
-    for (const DialLockRow& row : st1DialLocks()) dialLocks_.emplace_back(row, *this);
-    for (const SequenceLockRow& row : st1Keypads()) keypads_.emplace_back(row, *this);
-    for (const ItemUseRow& row : st1ItemUses(*this)) uses_.emplace_back(row, *this);
+    parts_.build(*this, st1DialLocks(), st1Keypads(), st1ItemUses(*this));
 
     Bindings b = each(moves());
     append(b, each(looks()));
     append(b, each(takes()));
-    for (const DialLock& l : dialLocks_) append(b, l.bindings());
-    for (const SequenceLock& l : keypads_) append(b, l.bindings());
-    for (const ItemUse& u : uses_) append(b, u.binding());
+    append(b, parts_.bindings());
     append(b, each(st1Guards()));
     append(b, each(st1ScriptedZones(*this)));
     // Every game-over zone opens the retry screen; the all-clear zone ends the stage at once.
     append(b, gameOverZones(gameOverZoneNames()));
-    append(b, allClear({"透明_オールクリア", kMusic, 0, "", true}));
+    append(b, allClear({.zone = "透明_オールクリア", .music = kMusic, .wait = 0, .immediate = true}));
     return b;
 }
 
@@ -165,8 +152,8 @@ RedrawBlocks st1::redrawBlocks() {
         return b;
     };
     RedrawBlocks all;
-    for (const DialLock& l : dialLocks_) all.push_back(l.redrawBlock());
-    for (const SequenceLock& l : keypads_) all.push_back(l.redrawBlock());
+    for (const DialLock& l : parts_.dialLocks()) all.push_back(l.redrawBlock());
+    for (const SequenceLock& l : parts_.sequenceLocks()) all.push_back(l.redrawBlock());
     // A take that completes an item set changes the hint in a block of its own, below.
     for (Take t : takes()) {
         if (t.hint.fixedText().empty()) t.hint = {};

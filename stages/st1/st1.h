@@ -3,9 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "stages/template/DialLock.h"
-#include "stages/template/ItemUse.h"
-#include "stages/template/SequenceLock.h"
+#include "stages/template/RoomParts.h"
 #include "stages/template/StageScript.h"
 
 // Stage 1: nine outdoor views watched by guards. A wrong tap while a guard watches is a game over,
@@ -38,7 +36,7 @@ public:
     static const std::vector<std::string>& story();
     std::vector<std::string> storyOrder() const override { return story(); }
 
-    const std::vector<stagekit::SequenceLock>& keypads() const { return keypads_; }
+    const std::vector<stagekit::SequenceLock>& keypads() const { return parts_.sequenceLocks(); }
 
 protected:
     stagekit::Bindings bindings() override;
@@ -47,7 +45,5 @@ protected:
     void beforeHint() override;
 
 private:
-    std::vector<stagekit::DialLock> dialLocks_;
-    std::vector<stagekit::SequenceLock> keypads_;
-    std::vector<stagekit::ItemUse> uses_;
+    stagekit::RoomParts parts_;
 };

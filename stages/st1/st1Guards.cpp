@@ -20,12 +20,12 @@ Steps st1Shot(const std::string& guardCloseUp, const std::vector<std::string>& f
 namespace {
 
 struct Guard {
-    std::string zone;
-    std::string safety;  // empty: always fatal
-    std::string closeUp, alarm;
-    std::string guardCloseUp;
-    std::vector<std::string> frames;
-    std::string gameOverZone, key;
+    std::string zone = {};
+    std::string safety = {};  // empty: always fatal
+    std::string closeUp = {}, alarm = {};
+    std::string guardCloseUp = {};
+    std::vector<std::string> frames = {};
+    std::string gameOverZone = {}, key = {};
 };
 
 // A watched place: safe, a plain look keeping the close button; seen, the close-up with the alarm,
@@ -33,10 +33,17 @@ struct Guard {
 Trap watched(const Guard& g) {
     Steps fatal{S::replace(g.closeUp), S::off(g.zone), S::wait(1), S::show(g.alarm), S::wait(1)};
     for (const Step& s : st1Shot(g.guardCloseUp, g.frames)) fatal.push_back(s);
-    return {g.zone, Condition::shown(g.safety), {S::showTopKeepingButton(g.closeUp)}, fatal, g.gameOverZone, g.key};
+    return {.zone = g.zone,
+            .safeWhen = Condition::shown(g.safety),
+            .safe = {S::showTopKeepingButton(g.closeUp)},
+            .fatal = fatal,
+            .gameOverZone = g.gameOverZone,
+            .key = g.key};
 }
 
-Trap always(const Guard& g) { return {g.zone, std::nullopt, {}, st1Shot(g.guardCloseUp, g.frames), g.gameOverZone, g.key}; }
+Trap always(const Guard& g) {
+    return {.zone = g.zone, .fatal = st1Shot(g.guardCloseUp, g.frames), .gameOverZone = g.gameOverZone, .key = g.key};
+}
 
 // The pole's guard takes one step more: the last frame first, the shot 0.5 s after it.
 Trap slowShot(const Guard& g) {
@@ -57,14 +64,14 @@ std::vector<Trap> build() {
     return {
         watched({"透明_ex01_1", "ex_01_pole_ani07", "up_ex_01_box", "ex_01_box_er_ani00", "up_ex_01_mib", mib01, go1, "ex1_err"}),
         watched({"透明_ex01_2", "ex_01_pole_ani07", "up_ex_01_gate", "ex_01_gate_er_ani00", "up_ex_01_mib", mib01, go1, "ex1_err"}),
-        slowShot({"透明_ex01_3", "", "", "", "up_ex_01_mib", mib01, go1, "ex1_err"}),
+        slowShot({.zone = "透明_ex01_3", .guardCloseUp = "up_ex_01_mib", .frames = mib01, .gameOverZone = go1, .key = "ex1_err"}),
         watched({"透明_ex03_1", "ex_03_obj", "up_ex_03_case", "ex_03_case_er_ani00", "up_ex_03_mib", mib03, go2, "ex3_err"}),
-        always({"透明_ex03_2", "", "", "", "up_ex_03_mib", mib03, go2, "ex3_err"}),
+        always({.zone = "透明_ex03_2", .guardCloseUp = "up_ex_03_mib", .frames = mib03, .gameOverZone = go2, .key = "ex3_err"}),
         watched({"透明_ex03_3", "ex_03_obj", "up_ex_03_gate", "ex_03_gate_er_ani00", "up_ex_03_mib", mib03, go2, "ex3_err"}),
-        always({"透明_ex05_1", "", "", "", "up_ex_05_left_mib", left05, go51, "ex5_err"}),
-        always({"透明_ex05_2", "", "", "", "up_ex_05_right_mib", right05, go52, "ex5_err"}),
+        always({.zone = "透明_ex05_1", .guardCloseUp = "up_ex_05_left_mib", .frames = left05, .gameOverZone = go51, .key = "ex5_err"}),
+        always({.zone = "透明_ex05_2", .guardCloseUp = "up_ex_05_right_mib", .frames = right05, .gameOverZone = go52, .key = "ex5_err"}),
         watched({"透明_ex05_4", "ex_05_tower_ani07", "up_ex_05_gate", "ex_05_gate_er_ani00", "up_ex_05_left_mib", left05, go51, "ex5_err"}),
-        always({"透明_ex07_1", "", "", "", "up_ex_07_mib", mib07, go7, "ex7_err"}),
+        always({.zone = "透明_ex07_1", .guardCloseUp = "up_ex_07_mib", .frames = mib07, .gameOverZone = go7, .key = "ex7_err"}),
         watched({"透明_ex07_2", "ex_07_obj_01", "up_ex_07_box", "ex_07_box_er_ani00", "up_ex_07_mib", mib07, go7, "ex7_err"}),
     };
 }

@@ -27,7 +27,8 @@ const std::vector<SequenceLockRow>& st1Keypads() {
     static const std::vector<SequenceLockRow> rows{
         {16, 4, {2, 3, 1, 4, 2, 4}, 0.05, n.key(3), "ex_01_box_cl", "ex_01_box_itm", "透明_ex_01_box_itm", n},
         // The fuse box's cover: no item, its end opens the way to the fuses.
-        {17, 2, {1, 2, 1, 1, 1, 2}, 0.1, n.key(10), "ex_06_wall_fuse_cl", "", "透明_ex_06_wall_fuse", n},
+        {.lock = 17, .buttons = 2, .answer = {1, 2, 1, 1, 1, 2}, .highlight = 0.1, .key = n.key(10),
+         .lid = "ex_06_wall_fuse_cl", .itemZone = "透明_ex_06_wall_fuse", .naming = n},
         {18, 6, {1, 5, 6, 3, 2, 4}, 0.05, n.key(11), "ex_06_box_cl", "ex_06_box_itm", "透明_ex_06_box_itm", n},
         {20, 5, {2, 5, 1, 4, 3}, 0.1, n.key(17), "ex_07_box_cl", "ex_07_box_itm", "透明_ex_07_box_itm", n},
     };

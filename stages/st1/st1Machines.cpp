@@ -15,7 +15,7 @@ const char* const kShot = "gun_gameover";
 
 // A fatal outcome: its frames, then the game-over zone and the room's trap writes of `key`.
 Steps fatal(const StageScript& room, Steps frames, const std::string& gameOverZone, const std::string& key) {
-    return room.trapSteps({"", std::nullopt, {}, std::move(frames), gameOverZone, key});
+    return room.trapSteps({.fatal = std::move(frames), .gameOverZone = gameOverZone, .key = key});
 }
 
 // A run of frames of one outcome, each shown after its wait-before.
@@ -50,7 +50,7 @@ Steps fireCommon(const std::string& frame7) {
             S::replace("up_ex_04_holl_bucket_ani06"), S::wait(0.7),
             S::show("ex_04_holl_bk_ani05"), S::wait(0.7),
             S::hide("ex_04_holl_bk_ani04"), S::hide("ex_04_holl_bk_ani05"), S::wait(1.3),
-            S::close(), S::show(frame7),
+            S::closeKeepingButton(), S::show(frame7),
             S::off("移動_ex_04_左"), S::off("透明_ex04_1"), S::off("透明_ex04_2"), S::off("透明_ex04_3"), S::off("透明_ex04_4"),
             S::wait(0.7)};
 }
@@ -107,12 +107,17 @@ Steps boomerangAtTower(const StageScript& room) {
 
 }  // namespace
 
+HintId st1TwoItemsHint() { return HintId::firstUnset({{"itm_cigarset", ""}, {"itm_blue", ""}}, "2006"); }
+HintId st1ThreeItemsHint() {
+    return HintId::firstUnset({{"itm_money", ""}, {"itm_hexbar", ""}, {"itm_battery", ""}}, "2008");
+}
+
 std::vector<ItemUseRow> st1ItemUses(const StageScript& room) {
     std::vector<ItemUseRow> rows;
     // The three plain uses: in the frame of the tap, the close button left alone, the key last.
     auto plain = [&](std::string item, std::string zone, Steps steps, std::string key) {
         steps.push_back(S::store(key));
-        ItemUseRow r{std::move(item), std::move(zone), {}, "", std::move(steps), key};
+        ItemUseRow r{.item = std::move(item), .zone = std::move(zone), .steps = std::move(steps), .redrawFlag = key};
         r.keepButton = true;
         r.plain = true;
         rows.push_back(std::move(r));
@@ -122,41 +127,58 @@ std::vector<ItemUseRow> st1ItemUses(const StageScript& room) {
     plain("cigarset", "透明_ex_06_drum_itm", {S::show("ex_06_drum_itm")}, "proc_Ex_12入力成功");
 
     // The pole: the guards of ex_01 lose sight of the box and the gate.
-    rows.push_back({"chainsaw", "透明_ex_01_pole", {}, "proc_Ex_2入力成功",
-                    join({{S::wait(0.7), S::sound("chainsaw")},
-                          frames("ex_01_pole", 0, {0.7, 0.7, 0.7, 0.7, 1.3}),
-                          {S::close(), S::off("移動_ex_01_左"), S::off("透明_ex01_1"), S::off("透明_ex01_2"),
-                           S::off("透明_ex01_3"), S::off("透明_ex01_4"), S::wait(1)},
-                          frames("ex_01_pole", 5, {0.7, 0.7}),
-                          {S::sound("progress"), S::show("ex_01_pole_ani07"), S::wait(0.5), S::on("移動_ex_01_左"),
-                           S::on("透明_ex01_1"), S::on("透明_ex01_2"), S::on("透明_ex_01_gate"),
-                           S::on("透明_lock_input_16"), S::hint("2003")}})});
+    rows.push_back({.item = "chainsaw",
+                    .zone = "透明_ex_01_pole",
+                    .key = "proc_Ex_2入力成功",
+                    .steps = join({{S::wait(0.7), S::sound("chainsaw")},
+                                   frames("ex_01_pole", 0, {0.7, 0.7, 0.7, 0.7, 1.3}),
+                                   {S::closeKeepingButton(), S::off("移動_ex_01_左"), S::off("透明_ex01_1"),
+                                    S::off("透明_ex01_2"), S::off("透明_ex01_3"), S::off("透明_ex01_4"), S::wait(1)},
+                                   frames("ex_01_pole", 5, {0.7, 0.7}),
+                                   {S::sound("progress"), S::show("ex_01_pole_ani07"), S::wait(0.5),
+                                    S::on("移動_ex_01_左"), S::on("透明_ex01_1"), S::on("透明_ex01_2"),
+                                    S::on("透明_ex_01_gate"), S::on("透明_lock_input_16"), S::hint("2003")}})});
     // The carpet, cut loose and taken.
-    rows.push_back({"hasami", "透明_ex_04_house_carpet", {}, "proc_Ex_4入力成功",
-                    {S::wait(0.7), S::sound("hasami"), S::show("ex_04_house_carpet_ani00"), S::wait(1),
-                     S::show("ex_04_house_carpet_ani01"), S::wait(1), S::hide("ex_04_house_carpet_ani00"),
-                     S::hide("ex_04_house_carpet_ani01"), S::hide("ex_04_house_carpet_cl"), S::hide("ex_04_house_cl"),
-                     S::wait(1.3), S::sound("get"), S::put("carpet"), S::showTopKeepingButton("z_itm_carpet"),
-                     S::hint(HintId::firstUnset({{"itm_shovel", ""}, {"proc_Ex_4入力成功", ""}}, "2004"))}});
-    rows.push_back({"carpet", "透明_ex_04_holl_1", {}, "proc_Ex_5入力成功",
-                    {S::wait(0.5), S::show("ex_04_holl_ani00"), S::show("ex_04_obj_01"), S::wait(0.5),
-                     S::on("透明_ex_04_holl_2"), S::on(kCloseButton)}});
-    rows.push_back({"shovel", "透明_ex_04_holl_2", {}, "proc_Ex_6入力成功",
-                    {S::wait(0.7), S::show("ex_04_holl_ani01"), S::wait(1.3), S::sound("progress"),
-                     S::hide("ex_04_holl_ani01"), S::show("ex_04_holl_ani02"), S::show("ex_04_obj_02"),
-                     S::hide("ex_04_obj_01"), S::wait(0.5), S::on(kCloseButton)}});
+    rows.push_back(
+        {.item = "hasami",
+         .zone = "透明_ex_04_house_carpet",
+         .key = "proc_Ex_4入力成功",
+         .steps = {S::wait(0.7), S::sound("hasami"), S::show("ex_04_house_carpet_ani00"), S::wait(1),
+                   S::show("ex_04_house_carpet_ani01"), S::wait(1), S::hide("ex_04_house_carpet_ani00"),
+                   S::hide("ex_04_house_carpet_ani01"), S::hide("ex_04_house_carpet_cl"), S::hide("ex_04_house_cl"),
+                   S::wait(1.3), S::sound("get"), S::put("carpet"), S::showTopKeepingButton("z_itm_carpet"),
+                   S::hint(HintId::firstUnset({{"itm_shovel", ""}, {"proc_Ex_4入力成功", ""}}, "2004"))}});
+    rows.push_back({.item = "carpet",
+                    .zone = "透明_ex_04_holl_1",
+                    .key = "proc_Ex_5入力成功",
+                    .steps = {S::wait(0.5), S::show("ex_04_holl_ani00"), S::show("ex_04_obj_01"), S::wait(0.5),
+                              S::on("透明_ex_04_holl_2"), S::on(kCloseButton)}});
+    rows.push_back({.item = "shovel",
+                    .zone = "透明_ex_04_holl_2",
+                    .key = "proc_Ex_6入力成功",
+                    .steps = {S::wait(0.7), S::show("ex_04_holl_ani01"), S::wait(1.3), S::sound("progress"),
+                              S::hide("ex_04_holl_ani01"), S::show("ex_04_holl_ani02"), S::show("ex_04_obj_02"),
+                              S::hide("ex_04_obj_01"), S::wait(0.5), S::on(kCloseButton)}});
     // The fire leaves the box whatever the hole holds; only the dug hole keeps it from the guard.
-    rows.push_back({"fire", "透明_ex_04_holl_bucket", {}, "", fireInTheHole(room)});
-    rows.push_back({"boomerang", "透明_ex_05_tower", {}, "", boomerangAtTower(room)});
-    rows.push_back({"battery", "透明_ex_08_radio_5", {}, "proc_Ex_19入力成功",
-                    {S::wait(0.8), S::show("ex_08_radio_up_ani04"), S::wait(0.8), S::show("ex_08_radio_up_ani05"),
-                     S::wait(1.8), S::replaceKeepingButton("up_ex_08_radio_up"), S::sound("progress"),
-                     S::off("透明_ex_08_radio_3_2"), S::on("透明_ex_08_radio_3"), S::off("透明_ex_08_radio_4"),
-                     S::on("透明_ex_08_radio_4_2")}});
-    rows.push_back({"hexbar", "透明_ex_08_tank_bolt", {}, "proc_Ex_21入力成功",
-                    join({{S::wait(0.3)}, frames("ex_08_tank_bolt", 0, {0.7, 0.7, 0.7, 1.3}),
-                          {S::sound("progress")}, hideAll(frameNames("ex_08_tank_bolt", 0, 3)),
-                          {S::hide("ex_08_tank_bolt_cl"), S::hide("ex_08_tank_cl"), S::wait(0.5), S::on(kCloseButton)}})});
+    rows.push_back({.item = "fire", .zone = "透明_ex_04_holl_bucket", .steps = fireInTheHole(room)});
+    rows.push_back({.item = "boomerang", .zone = "透明_ex_05_tower", .steps = boomerangAtTower(room)});
+    rows.push_back(
+        {.item = "battery",
+         .zone = "透明_ex_08_radio_5",
+         .key = "proc_Ex_19入力成功",
+         .steps = {S::wait(0.8), S::show("ex_08_radio_up_ani04"), S::wait(0.8), S::show("ex_08_radio_up_ani05"),
+                   S::wait(1.8), S::replaceKeepingButton("up_ex_08_radio_up"), S::sound("progress"),
+                   S::off("透明_ex_08_radio_3_2"), S::on("透明_ex_08_radio_3"), S::off("透明_ex_08_radio_4"),
+                   S::on("透明_ex_08_radio_4_2")}});
+    rows.push_back({.item = "hexbar",
+                    .zone = "透明_ex_08_tank_bolt",
+                    .key = "proc_Ex_21入力成功",
+                    .steps = join({{S::wait(0.3)},
+                                   frames("ex_08_tank_bolt", 0, {0.7, 0.7, 0.7, 1.3}),
+                                   {S::sound("progress")},
+                                   hideAll(frameNames("ex_08_tank_bolt", 0, 3)),
+                                   {S::hide("ex_08_tank_bolt_cl"), S::hide("ex_08_tank_cl"), S::wait(0.5),
+                                    S::on(kCloseButton)}})});
     return rows;
 }
 
@@ -223,11 +245,11 @@ Steps fuseBox(const StageScript& room) {
 Steps radioCommon() {
     return {S::wait(0.2),
             S::show("ex_08_radio_up_switch_on"), S::wait(1.5),
-            S::close(), S::close(), S::showTop("up_ex_08_radio_up_ani06"), S::sound("radio"), S::wait(1.5),
+            S::closeKeepingButton(), S::closeKeepingButton(), S::showTop("up_ex_08_radio_up_ani06"), S::sound("radio"), S::wait(1.5),
             S::replace("up_ex_05_right_mib_ani02"), S::wait(0.7),
             S::show("ex_05_right_mib_ani03"), S::wait(0.7),
             S::show("ex_05_right_mib_ani04"), S::wait(1.5),
-            S::close(), S::off("移動_ex_08_左"), S::off("透明_ex08_1"), S::off("透明_ex08_2"), S::off("透明_ex08_3"),
+            S::closeKeepingButton(), S::off("移動_ex_08_左"), S::off("透明_ex08_1"), S::off("透明_ex08_2"), S::off("透明_ex08_3"),
             S::off("透明_ex08_4"), S::off("透明_ex08_5"), S::show("ex_08_obj_02_radio_on"), S::wait(0.7)};
 }
 
@@ -261,64 +283,83 @@ Steps radioSwitch(const StageScript& room) {
 std::vector<Scripted> st1ScriptedZones(const StageScript& room) {
     std::vector<Scripted> rows;
     // The two items of the house box, one after the other.
-    rows.push_back({"透明_02_house_box_itm_01",
-                    {S::sound("get"), S::put("fire"), S::store("itm_fire"), S::off("透明_02_house_box_itm_01"),
-                     S::hide("ex_02_house_box_itm_01"), S::showTopKeepingButton("z_itm_fire"), S::wait(0.5),
-                     S::on("透明_02_house_box_itm_02")}});
+    rows.push_back({.zone = "透明_02_house_box_itm_01",
+                    .steps = {S::sound("get"), S::put("fire"), S::store("itm_fire"), S::off("透明_02_house_box_itm_01"),
+                              S::hide("ex_02_house_box_itm_01"), S::showTopKeepingButton("z_itm_fire"), S::wait(0.5),
+                              S::on("透明_02_house_box_itm_02")}});
     // The battery and the blue item replace the stack: closing their close-up shows the wall.
-    rows.push_back({"透明_ex_03_case_up_ani01_2",
-                    {S::sound("get"), S::put("battery"), S::store("itm_battery"), S::off("透明_ex_03_case_2"),
-                     S::off("透明_ex_03_case_up_ani01_2"), S::show("ex_03_case_up_ani03"),
-                     S::replaceKeepingButton("z_itm_battery"), S::hint(st1ThreeItemsHint())},
-                    {},
-                    {},
-                    true});
-    rows.push_back({"透明_ex_08_wood_blue",
-                    {S::sound("get"), S::put("blue"), S::store("itm_blue"), S::off("透明_ex_08_wood_blue"),
-                     S::hide("ex_08_wood_blue_itm"), S::show("ex_08_wood_obj"), S::show("ex_08_obj_03_blue_out"),
-                     S::replaceKeepingButton("z_itm_blue"), S::wait(0.5), S::hint(st1TwoItemsHint())}});
-    rows.push_back({"透明_ex_08_radio",
-                    {S::sound("get"), S::put("boomerang"), S::store("itm_boomerang"), S::off("透明_ex_08_radio"),
-                     S::hide("ex_08_radio_itm"), S::show("ex_08_obj_01_boomerang"),
-                     S::replaceKeepingButton("z_itm_boomerang"), S::wait(0.5), S::on("透明_ex_08_radio_2")}});
-    rows.push_back({"透明_ex_08_tank_choco", {S::hide("ex_08_tank_choco_cl")}, {}, {}, true});
+    rows.push_back({.zone = "透明_ex_03_case_up_ani01_2",
+                    .steps = {S::sound("get"), S::put("battery"), S::store("itm_battery"), S::off("透明_ex_03_case_2"),
+                              S::off("透明_ex_03_case_up_ani01_2"), S::show("ex_03_case_up_ani03"),
+                              S::replaceKeepingButton("z_itm_battery"), S::hint(st1ThreeItemsHint())},
+                    .plain = true});
+    rows.push_back(
+        {.zone = "透明_ex_08_wood_blue",
+         .steps = {S::sound("get"), S::put("blue"), S::store("itm_blue"), S::off("透明_ex_08_wood_blue"),
+                   S::hide("ex_08_wood_blue_itm"), S::show("ex_08_wood_obj"), S::show("ex_08_obj_03_blue_out"),
+                   S::replaceKeepingButton("z_itm_blue"), S::wait(0.5), S::hint(st1TwoItemsHint())}});
+    rows.push_back({.zone = "透明_ex_08_radio",
+                    .steps = {S::sound("get"), S::put("boomerang"), S::store("itm_boomerang"),
+                              S::off("透明_ex_08_radio"), S::hide("ex_08_radio_itm"), S::show("ex_08_obj_01_boomerang"),
+                              S::replaceKeepingButton("z_itm_boomerang"), S::wait(0.5), S::on("透明_ex_08_radio_2")}});
+    rows.push_back({.zone = "透明_ex_08_tank_choco", .steps = {S::hide("ex_08_tank_choco_cl")}, .plain = true});
     // The case: its lid, its inner lid, and a switch that only sounds the alarm's light.
-    rows.push_back({"透明_ex_03_case_1",
-                    {S::store("proc_Ex_8入力成功"), S::off("透明_ex_03_case_1"), S::hide("ex_03_case_cl"), S::wait(0.2),
-                     S::on("透明_ex_03_case_2")}});
-    rows.push_back({"透明_ex_03_case_up_ani01_1",
-                    {S::store("proc_Ex_9入力成功"), S::off("透明_ex_03_case_up_ani01_1"), S::show("ex_03_case_up_ani02"),
-                     S::wait(0.2), S::on("透明_ex_03_case_up_ani01_2")}});
-    rows.push_back({"透明_ex_03_case_up_switch_1",
-                    {S::off("透明_ex_03_case_up_switch_1"), S::off("透明_ex_03_case_up_1"), S::off(kCloseButton),
-                     S::wait(0.3), S::show("ex_03_case_up_switch_ani00"), S::show("ex_03_case_up_ani00"), S::wait(1.3),
-                     S::close()}});
+    rows.push_back({.zone = "透明_ex_03_case_1",
+                    .steps = {S::store("proc_Ex_8入力成功"), S::off("透明_ex_03_case_1"), S::hide("ex_03_case_cl"),
+                              S::wait(0.2), S::on("透明_ex_03_case_2")}});
+    rows.push_back({.zone = "透明_ex_03_case_up_ani01_1",
+                    .steps = {S::store("proc_Ex_9入力成功"), S::off("透明_ex_03_case_up_ani01_1"),
+                              S::show("ex_03_case_up_ani02"), S::wait(0.2), S::on("透明_ex_03_case_up_ani01_2")}});
+    // The switch's close-up closes onto the case, whose show brings the close button back.
+    rows.push_back({.zone = "透明_ex_03_case_up_switch_1",
+                    .steps = {S::off("透明_ex_03_case_up_switch_1"), S::off("透明_ex_03_case_up_1"),
+                              S::off(kCloseButton), S::wait(0.3), S::show("ex_03_case_up_switch_ani00"),
+                              S::show("ex_03_case_up_ani00"), S::wait(1.3), S::closeKeepingButton()}});
     // The tower blinks; its zone waits for the blinking to end.
-    rows.push_back({"透明_ex05_3",
-                    {S::showTop("up_ex_05_tower"), S::off("透明_ex_05_tower"), S::wait(0.5), S::show("ex_05_tower_ani00"),
-                     S::wait(0.5), S::hide("ex_05_tower_ani00"), S::wait(0.5), S::show("ex_05_tower_ani00"), S::wait(0.5),
-                     S::hide("ex_05_tower_ani00"), S::on("透明_ex_05_tower"), S::on(kCloseButton)}});
-    rows.push_back({"透明_ex_06_gas_up",
-                    {S::off("透明_ex_06_gas_up"), S::off("透明_ex_06_gas"), S::off(kCloseButton),
-                     S::store("proc_Ex_13入力成功"), S::wait(1), S::show("ex_06_gas_up_ani00"), S::wait(1),
-                     S::sound("gas_more"), S::show("ex_06_gas_up_ani01"), S::show("ex_06_gas_obj"), S::wait(0.5),
-                     S::on(kCloseButton), S::on("透明_ex_06_gas_2")}});
-    rows.push_back({"透明_ex_06_wall_fuse_up", fuseBox(room)});
+    rows.push_back(
+        {.zone = "透明_ex05_3",
+         .steps = {S::showTop("up_ex_05_tower"), S::off("透明_ex_05_tower"), S::wait(0.5), S::show("ex_05_tower_ani00"),
+                   S::wait(0.5), S::hide("ex_05_tower_ani00"), S::wait(0.5), S::show("ex_05_tower_ani00"), S::wait(0.5),
+                   S::hide("ex_05_tower_ani00"), S::on("透明_ex_05_tower"), S::on(kCloseButton)}});
+    rows.push_back({.zone = "透明_ex_06_gas_up",
+                    .steps = {S::off("透明_ex_06_gas_up"), S::off("透明_ex_06_gas"), S::off(kCloseButton),
+                              S::store("proc_Ex_13入力成功"), S::wait(1), S::show("ex_06_gas_up_ani00"), S::wait(1),
+                              S::sound("gas_more"), S::show("ex_06_gas_up_ani01"), S::show("ex_06_gas_obj"),
+                              S::wait(0.5), S::on(kCloseButton), S::on("透明_ex_06_gas_2")}});
+    rows.push_back({.zone = "透明_ex_06_wall_fuse_up", .steps = fuseBox(room)});
     // Without the battery the radio only opens its back; it works once.
-    rows.push_back({"透明_ex_08_radio_4",
-                    {S::on(kCloseButton), S::off("透明_ex_08_radio_4"), S::off("透明_ex_08_radio_3"),
-                     S::store("proc_Ex_18入力成功"), S::wait(0.3), S::show("ex_08_radio_up_switch_on"),
-                     S::show("ex_08_radio_up_ani00"), S::wait(1.5), S::close(), S::wait(0.7),
-                     S::hide("ex_08_radio_up_ani00"), S::wait(0.7), S::show("ex_08_radio_up_ani00"), S::wait(0.7),
-                     S::hide("ex_08_radio_up_ani00"), S::wait(0.7), S::show("ex_08_radio_up_ani00"), S::wait(0.7),
-                     S::hide("ex_08_radio_up_ani00"), S::hide("ex_08_radio_up_switch_on"), S::wait(1.5),
-                     S::showTop("up_ex_08_radio_up_ani02"), S::wait(0.7), S::show("ex_08_radio_up_ani03"),
-                     S::on("透明_ex_08_radio_3_2"), S::on(kCloseButton)}});
-    rows.push_back({"透明_ex_08_radio_4_2", radioSwitch(room)});
+    rows.push_back({.zone = "透明_ex_08_radio_4",
+                    .steps = {S::on(kCloseButton),
+                              S::off("透明_ex_08_radio_4"),
+                              S::off("透明_ex_08_radio_3"),
+                              S::store("proc_Ex_18入力成功"),
+                              S::wait(0.3),
+                              S::show("ex_08_radio_up_switch_on"),
+                              S::show("ex_08_radio_up_ani00"),
+                              S::wait(1.5),
+                              S::close(),
+                              S::wait(0.7),
+                              S::hide("ex_08_radio_up_ani00"),
+                              S::wait(0.7),
+                              S::show("ex_08_radio_up_ani00"),
+                              S::wait(0.7),
+                              S::hide("ex_08_radio_up_ani00"),
+                              S::wait(0.7),
+                              S::show("ex_08_radio_up_ani00"),
+                              S::wait(0.7),
+                              S::hide("ex_08_radio_up_ani00"),
+                              S::hide("ex_08_radio_up_switch_on"),
+                              S::wait(1.5),
+                              S::showTop("up_ex_08_radio_up_ani02"),
+                              S::wait(0.7),
+                              S::show("ex_08_radio_up_ani03"),
+                              S::on("透明_ex_08_radio_3_2"),
+                              S::on(kCloseButton)}});
+    rows.push_back({.zone = "透明_ex_08_radio_4_2", .steps = radioSwitch(room)});
     // The ending; its last step lets the all-clear zone take over, the close button still off.
-    rows.push_back({"透明_ex09_1",
-                    {S::off("透明_ex09_1"), S::showTop("up_ex_09"), S::wait(1), S::show("ex_09_ani00"),
-                     S::sound("ending_ufo"), S::wait(1), S::show("ex_09_ani01"), S::wait(1), S::show("ex_09_ani02"),
-                     S::wait(0.5), S::on("透明_オールクリア")}});
+    rows.push_back({.zone = "透明_ex09_1",
+                    .steps = {S::off("透明_ex09_1"), S::showTop("up_ex_09"), S::wait(1), S::show("ex_09_ani00"),
+                              S::sound("ending_ufo"), S::wait(1), S::show("ex_09_ani01"), S::wait(1),
+                              S::show("ex_09_ani02"), S::wait(0.5), S::on("透明_オールクリア")}});
     return rows;
 }

@@ -10,12 +10,17 @@ using com::zelkora::GameEnv;
 // Stage "2", hint ids 3001 ..; the four ids that have no third hint. A game over reopens the room
 // at the view before the zombie that ended it, in the order ex3, ex5, ex7; else on the first view.
 st2::st2()
-    : StageScript({"2", "02up_ex/", "3001", {"3002", "3005", "3007", "3009"}, {},
-                   {{"ex3_err", "ex_02"}, {"ex5_err", "ex_04"}, {"ex7_err", "ex_06"}}, "", {"ex3_err", "ex4_err", "ex5_err"}, true,
-                   {{"gun_1", "gun"}, {"gun_2", "gun"}, {"gun_3", "gun"}, {"gun_4", "gun"},
-                    {"hammer_1", "hammer"}, {"hammer_2", "hammer"}, {"hammer_3", "hammer"}},
+    : StageScript({.stage = "2",
+                   .itemFolder = "02up_ex/",
+                   .firstHint = "3001",
+                   .noThirdHint = {"3002", "3005", "3007", "3009"},
+                   .resumeViews = {{"ex3_err", "ex_02"}, {"ex5_err", "ex_04"}, {"ex7_err", "ex_06"}},
+                   .trapKeys = {"ex3_err", "ex4_err", "ex5_err"},
+                   .sharedPictures = {{"gun_1", "gun"}, {"gun_2", "gun"}, {"gun_3", "gun"}, {"gun_4", "gun"},
+                                      {"hammer_1", "hammer"}, {"hammer_2", "hammer"}, {"hammer_3", "hammer"}},
                    // Stage 1 writes the same trap keys for its own views: this stage keeps its own.
-                   {"ex1_err", "ex2_err", "ex3_err", "ex4_err", "ex5_err", "ex6_err", "ex7_err", "ex8_err", "ex9_err"}}) {}
+                   .sharedKeys = {"ex1_err", "ex2_err", "ex3_err", "ex4_err", "ex5_err", "ex6_err", "ex7_err", "ex8_err",
+                                  "ex9_err"}}) {}
 st2::~st2() = default;
 
 // ---------------------------------------------------------------- tables
@@ -63,18 +68,17 @@ const std::vector<LookCloser>& st2::looks() {
 }
 
 const std::vector<Take>& st2::takes() {
-    // zone, item, picture hidden, further pictures hidden, hint id, further zones off, replace, shown
     static const std::vector<Take> rows{
-        {"透明_ex_01_box_itm", "gun_1", "ex_01_box_itm", {}, "3002"},
-        {"透明_ex_02_room_box_itm", "gun_2", "ex_02_room_box_itm", {}, "3004"},
-        {"透明_ex_02_room_box2_itm", "hammer_1", "ex_02_room_box2_itm", {}, "3005"},
-        {"透明_ex_04_box_itm", "gun_3", "ex_04_box_itm", {}, "3007"},
-        {"透明_ex_03_a_box_itm", "hammer_2", "ex_03_a_box_itm", {}, "3009"},
-        {"透明_ex_05_a_box_itm", "gun_4", "ex_05_a_box_itm", {}, {}, {}, false, {"05_a_obj_01"}},
-        {"透明_ex_06_a_box_itm", "hammer_3", "ex_06_a_box_itm", {}, {}, {}, false, {"ex_06_a_obj_01"}},
+        {.zone = "透明_ex_01_box_itm", .item = "gun_1", .picture = "ex_01_box_itm", .hint = "3002"},
+        {.zone = "透明_ex_02_room_box_itm", .item = "gun_2", .picture = "ex_02_room_box_itm", .hint = "3004"},
+        {.zone = "透明_ex_02_room_box2_itm", .item = "hammer_1", .picture = "ex_02_room_box2_itm", .hint = "3005"},
+        {.zone = "透明_ex_04_box_itm", .item = "gun_3", .picture = "ex_04_box_itm", .hint = "3007"},
+        {.zone = "透明_ex_03_a_box_itm", .item = "hammer_2", .picture = "ex_03_a_box_itm", .hint = "3009"},
+        {.zone = "透明_ex_05_a_box_itm", .item = "gun_4", .picture = "ex_05_a_box_itm", .alsoShown = {"05_a_obj_01"}},
+        {.zone = "透明_ex_06_a_box_itm", .item = "hammer_3", .picture = "ex_06_a_box_itm", .alsoShown = {"ex_06_a_obj_01"}},
         // The bomb's last two parts: the hint moves on to the bomb once both are in hand.
-        {"透明_ex_06_a_bath_itm", "bin", "ex_06_a_bath_itm", {}, HintId::byFlag("itm_cloth", "3012", "3011")},
-        {"透明_ex_05_a_ward_itm", "cloth", "ex_05_a_ward_itm", {}, HintId::byFlag("itm_bin", "3012", "3010")},
+        {.zone = "透明_ex_06_a_bath_itm", .item = "bin", .picture = "ex_06_a_bath_itm", .hint = HintId::byFlag("itm_cloth", "3012", "3011")},
+        {.zone = "透明_ex_05_a_ward_itm", .item = "cloth", .picture = "ex_05_a_ward_itm", .hint = HintId::byFlag("itm_bin", "3012", "3010")},
     };
     return rows;
 }
@@ -82,8 +86,8 @@ const std::vector<Take>& st2::takes() {
 const std::vector<Combine>& st2::combines() {
     // The parts leave the box in row order; both parts' zones go off.
     static const std::vector<Combine> rows{
-        {"bin", "cloth_oil", "bin_oil", {}, "proc66_1入力成功", true},
-        {"lighter", "bin_oil", "bin_oil_fire", {}, "proc67_1入力成功", true},
+        {.a = "bin", .b = "cloth_oil", .result = "bin_oil", .key = "proc66_1入力成功", .zonesOff = true},
+        {.a = "lighter", .b = "bin_oil", .result = "bin_oil_fire", .key = "proc67_1入力成功", .zonesOff = true},
     };
     return rows;
 }

@@ -19,10 +19,10 @@ namespace stagekit {
 
 // What one room is, beyond its tables.
 struct RoomInfo {
-    std::string stage;                  // written under "ステージ" at set-up: "0" for st0
-    std::string itemFolder;             // item pictures are "Images/Stage/" + this + "itm_" + X
-    std::string firstHint;              // the id each redraw starts from: "1001" in st0
-    std::set<std::string> noThirdHint;  // ids with no third hint: "ヒントボタン3" goes off for them
+    std::string stage = {};                  // written under "ステージ" at set-up: "0" for st0
+    std::string itemFolder = {};             // item pictures are "Images/Stage/" + this + "itm_" + X
+    std::string firstHint = {};              // the id each redraw starts from: "1001" in st0
+    std::set<std::string> noThirdHint = {};  // ids with no third hint: "ヒントボタン3" goes off for them
     Steps firstView = {};               // after the first hint id: the opening or the first wall
     // Rooms with traps: the game-over keys in the room's own order, and the view each one reopens
     // the room at, the first key that is set deciding; otherwise (may be empty) when none is.

@@ -172,7 +172,7 @@ public:
 // A stage script reduced to its hint id.
 class HintOnly : public stagekit::StageScript {
 public:
-    HintOnly() : StageScript({"9", "test/", "1001", {}}) {}
+    HintOnly() : StageScript({.stage = "9", .itemFolder = "test/", .firstHint = "1001"}) {}
     void awake() override {}
 
 protected:
@@ -211,6 +211,10 @@ constexpr const char* kRoomWalls = R"(<scene>
         <zone name="knob" w="100" h="100" x="200" y="-200"/>
       </view>
     </upviews>
+  </canvas>
+  <canvas name="Veil" order="15">
+    <zone name="veil" w="640" h="1136" active="0"/>
+    <img name="curtain" w="100" h="100" x="-200" y="200" color="#000000" active="0"/>
   </canvas>
 )";
 
@@ -486,6 +490,70 @@ TEST_F(PlayerTest, EachCommandTellsTheSoundsAndMusicSinceTheLastOne) {
     EXPECT_EQ(printed, "sounds: push, beep (not in the catalogue)\nmusic: started bgm\n") << "a cleared record starts again";
 }
 
+TEST_F(PlayerTest, ScriptsCheckTheSoundsOfTheLastCommandAndTheMusicPlaying) {
+    EXPECT_EQ(run("expect music none"), "");
+    EXPECT_EQ(run("expect sounds none"), "");
+    EXPECT_EQ(run("tap noisy"), "");
+    struct Case {
+        const char* line;
+        const char* failure;  // "" when it holds
+    };
+    const Case afterNoisy[] = {
+        {"expect sound push", ""},
+        {"expect sound beep", ""},
+        {"expect sound ok", "no sound ok played (sounds: push, beep)"},
+        {"expect no-sound ok", ""},
+        {"expect no-sound push", "the sound push played (sounds: push, beep)"},
+        {"expect sounds push beep", ""},
+        {"expect sounds beep push", "the sounds were push, beep, not beep, push"},
+        {"expect sounds push", "the sounds were push, beep, not push"},
+        {"expect sounds none", "the sounds were push, beep, not (none)"},
+        {"expect music bgm", ""},
+        {"expect music none", "the music playing is bgm, not none"},
+        {"expect music push", "the music playing is bgm, not push"},
+        {"screen", ""},  // looking runs nothing: the checks still ask about the tap
+        {"expect sound push", ""},
+    };
+    for (const Case& c : afterNoisy) EXPECT_EQ(run(c.line), c.failure) << c.line;
+    EXPECT_EQ(run("tap hush"), "");
+    const Case afterHush[] = {
+        {"expect sounds none", ""},
+        {"expect no-sound push", ""},
+        {"expect music none", ""},
+        {"expect music bgm", "the music playing is none, not bgm"},
+    };
+    for (const Case& c : afterHush) EXPECT_EQ(run(c.line), c.failure) << c.line;
+    EXPECT_EQ(run("expect sounds"), "parse: expect sounds needs the NAMEs in order (or none)");
+}
+
+TEST_F(PlayerTest, OnlyAGraphicWithColourInFrontCoversWhatIsSeen) {
+    GameViewsForFront::Find("UpViews")->showTop("lock2");
+    // A transparent picture over the lid, then a full-screen tap zone over the whole close-up.
+    EXPECT_EQ(run("expect shown lid"), "");
+    engine.findAny("veil")->setActive(true);
+    struct Case {
+        const char* line;
+        const char* failure;
+    };
+    const Case veiled[] = {
+        {"expect shown lid", ""},
+        {"expect shown knob", ""},
+        {"expect untappable knob", ""},
+        {"expect hidden lid", "lid is shown"},
+        {"expect tappable knob", "knob cannot be tapped: covered by veil"},
+        {"expect tappable veil", ""},
+    };
+    for (const Case& c : veiled) EXPECT_EQ(run(c.line), c.failure) << c.line;
+    EXPECT_EQ(run("tap knob"), "cannot tap knob: covered by veil") << "the zone still takes the press";
+    engine.findAny("curtain")->setActive(true);  // an opaque picture over the lid, under the zone
+    const Case curtained[] = {
+        {"expect shown lid", "no lid is shown: covered by curtain"},
+        {"expect hidden lid", ""},
+        {"expect shown knob", ""},
+    };
+    for (const Case& c : curtained) EXPECT_EQ(run(c.line), c.failure) << c.line;
+}
+
 TEST_F(PlayerTest, ReasonsNameTheViewThatIsNotShown) {
     struct Case {
         const char* line;
@@ -543,7 +611,7 @@ TEST(Completion, OffersCommandsAndTheNamesTheyTake) {
         {"press ", "b", {"btn_op"}},
         {"tap ", "x", {}},
         {"select ", "", {"z_itm_key"}},
-        {"expect ", "no-", {"no-item", "no-log-contains", "no-text"}},
+        {"expect ", "no-", {"no-item", "no-log-contains", "no-sound", "no-text"}},
         {"expect tappable ", "btn", {"btn_op"}},
         {"expect item ", "z", {"z_itm_key"}},
         {"expect text ", "", {}},

@@ -176,7 +176,8 @@ TEST_F(XmlLoaderTest, EveryKindOfReplyEndsInExactlyOneCallback) {
         {server.url("/not-xml"), false, 0, 1, false, LogLevel::Info,
          server.url("/not-xml") + notXml + "XML parse error: Error parsing start element tag at offset 12"},
         {server.url("/handler"), true, 1, 1, true, LogLevel::Info, server.url("/handler") + kDocument + "handler broke"},
-        {server.url("/http-error"), false, 0, 1, false, LogLevel::Info, server.url("/http-error") + "HTTP status 500"},
+        {server.url("/http-error"), false, 0, 1, false, LogLevel::Warning,
+         "http: " + server.url("/http-error") + ": HTTP status 500"},
         // No reply at all: nothing to decipher or parse.
         {down, false, 0, 1, false, LogLevel::Info, "cannt load confstring"},
     };
@@ -231,7 +232,11 @@ TEST_F(XmlLoaderTest, AFailedRequestEndsInOnErrorWithItsRealCause) {
         EXPECT_EQ(out.completes, 0) << c.url;
         EXPECT_EQ(out.errors, 1) << c.url;
         EXPECT_FALSE(loader.読込済) << c.url;
-        EXPECT_TRUE(Log::has(LogLevel::Info, c.url + c.cause)) << c.url;
+        // Once, with its cause.
+        EXPECT_TRUE(Log::has(LogLevel::Warning, "http: " + c.url + ": " + c.cause)) << c.url;
+        size_t told = 0;
+        for (const auto& r : Log::records()) told += r.text.find(c.cause) != std::string::npos;
+        EXPECT_EQ(told, 1u) << c.url;
         for (const char* misleading : {"No document element found", "not Base64", "の応答を復号できません"})
             EXPECT_FALSE(Log::contains(misleading)) << c.url << " logs " << misleading;
     }

@@ -112,6 +112,10 @@ TEST_F(PrefsTest, TrickyStringsSurviveTheFile) {
         {"control characters", "controls", std::string("\x01\x02\x1b\x1f", 4)},
         {"Japanese", "日本語のキー", "鍵は机の引き出しにある。"},
         {"long", "long", std::string(100000, 'z')},
+        // Past the first eight characters, where plain runs are skipped eight at a time.
+        {"markup deep in a long text", "deep", std::string(15, 'z') + "<" + std::string(7, 'y') + "&\"x>" +
+                                                   std::string(9, 'w') + "\x01\r\n\t" + std::string(17, 'v') + "é]]>"},
+        {"breaks deep in a long key", std::string(11, 'k') + "\t" + std::string(8, 'k') + "\n<&>", "x"},
         {"key with markup", "a\"b<c>&d'e", "v"},
         {"key with whitespace", " key\twith\nbreaks ", "w"},
         {"empty key", "", "nameless"},

@@ -123,6 +123,10 @@ TEST_F(ResourcesTest, MalformedCatalogueNamesFileAndLine) {
         {"broken", "pictures.xml\" line 4: "},
         {"duplicate", "pictures.xml\" line 5: picture \"Images/a/x\" is listed twice (first at line 3)"},
         {"badsize", "pictures.xml\" line 3: picture \"Images/bad\" needs whole, non-negative w and h"},
+        // Read as strictly as every other XML file.
+        {"tworoots", "pictures.xml\" line 4: "},
+        {"repeated", "pictures.xml\" line 2: "},
+        {"entity", "pictures.xml\" line 2: "},
     };
     for (const auto& [fixture, expected] : cases) {
         SCOPED_TRACE(fixture);

@@ -102,7 +102,7 @@ public:
     // On: the room keeps lock 01's key under its own scene name, as a stage sharing it would.
     static inline bool sharesKeys = false;
     static RoomInfo info() {
-        RoomInfo r{"0", "02_up2/", "1001", {}, {Step::wall("bg_01")}};
+        RoomInfo r{.stage = "0", .itemFolder = "02_up2/", .firstHint = "1001", .firstView = {Step::wall("bg_01")}};
         if (sharesKeys) r.sharedKeys = {"proc_1入力成功"};
         return r;
     }

@@ -52,7 +52,12 @@ public:
 
     std::vector<ItemUse> uses;
 
-    st0usesroom() : StageScript({"0", "02_up2/", "1001", {"1014", "1017"}, {Step::wall("bg_01")}}) {}
+    st0usesroom()
+        : StageScript({.stage = "0",
+                       .itemFolder = "02_up2/",
+                       .firstHint = "1001",
+                       .noThirdHint = {"1014", "1017"},
+                       .firstView = {Step::wall("bg_01")}}) {}
     std::vector<std::string> storyOrder() const override { return st0::story(); }
 
     void awake() override {

@@ -45,8 +45,14 @@ public:
     // under its own scene name ("st2.").
     static inline bool sharesKeys = false;
     static RoomInfo info() {
-        RoomInfo r{"2", "traps/", "3001", {}, {S::wall("ex_01")}, {{"ex2_err", "ex_02"}, {"ex3_err", "ex_03"}},
-                   "ex_01", {"ex1_err", "ex2_err", "ex3_err"}, true, {{"axe_2", "axe"}}};
+        RoomInfo r{.stage = "2",
+                   .itemFolder = "traps/",
+                   .firstHint = "3001",
+                   .firstView = {S::wall("ex_01")},
+                   .resumeViews = {{"ex2_err", "ex_02"}, {"ex3_err", "ex_03"}},
+                   .resumeOtherwise = "ex_01",
+                   .trapKeys = {"ex1_err", "ex2_err", "ex3_err"},
+                   .sharedPictures = {{"axe_2", "axe"}}};
         if (sharesKeys) r.sharedKeys = {"ex1_err", "ex2_err", "ex3_err", "proc_lure_入力成功", "proc_axe_入力成功"};
         return r;
     }

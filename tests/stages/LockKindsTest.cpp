@@ -128,7 +128,12 @@ public:
     std::vector<DialLock> dials;
     std::vector<SequenceLock> sequences;
 
-    錠の部屋() : StageScript({"0", "02_up2/", "1001", {"5004"}, {Step::wall("bg_01")}}) {}
+    錠の部屋()
+        : StageScript({.stage = "0",
+                       .itemFolder = "02_up2/",
+                       .firstHint = "1001",
+                       .noThirdHint = {"5004"},
+                       .firstView = {Step::wall("bg_01")}}) {}
 
 protected:
     Bindings bindings() override {

@@ -63,7 +63,10 @@ public:
     // On: the room keeps its locks' keys under its own scene name, as a stage sharing them would.
     static inline std::set<std::string> sharedKeys = {};
     static stagekit::RoomInfo info() {
-        stagekit::RoomInfo r{"0", "02_up2/", "1001", {}, {stagekit::Step::wall("bg_01")}};
+        stagekit::RoomInfo r{.stage = "0",
+                             .itemFolder = "02_up2/",
+                             .firstHint = "1001",
+                             .firstView = {stagekit::Step::wall("bg_01")}};
         r.sharedKeys = sharedKeys;
         return r;
     }

@@ -473,6 +473,25 @@ TEST_F(St1SceneTest, KeypadsAnswerWhenTheLastHighlightEnds) {
 
 // The plain uses spend their item within the tap and only the money sounds; another item, or
 // none, does nothing at all.
+// The switch closes its own close-up; the case's close-up beneath comes back, and with it the
+// close button, so the player can step back out.
+TEST_F(St1SceneTest, TheCaseSwitchClosesBackToTheCaseWithItsCloseButton) {
+    enter({"proc_Ex_7入力成功", "proc_Ex_8入力成功"});
+    reach("ex_03", {"up_ex_03_case", "up_ex_03_case_up", "up_ex_03_case_up_switch"});
+    tap("透明_ex_03_case_up_switch_1");
+    EXPECT_FALSE(active("閉じるボタン"));
+    engine.stepSeconds(1.5);
+    EXPECT_EQ(up(), "up_ex_03_case_up_switch");
+    EXPECT_TRUE(shown("ex_03_case_up_switch_ani00"));
+    engine.stepSeconds(0.2);
+    EXPECT_EQ(up(), "up_ex_03_case_up");
+    EXPECT_TRUE(active("閉じるボタン"));
+    EXPECT_FALSE(active("透明_ex_03_case_up_1"));
+    EXPECT_FALSE(active("透明_ex_03_case_up_switch_1"));
+    tap("閉じるボタン");
+    EXPECT_EQ(up(), "up_ex_03_case");
+}
+
 TEST_F(St1SceneTest, ThePlainUsesSpendTheirItemWithinTheTap) {
     struct Case {
         std::string item, zone, wall;

@@ -6,7 +6,7 @@ namespace testsupport {
 
 class EmptyRoom : public stagekit::StageScript {
 public:
-    EmptyRoom() : StageScript({"0", "02_up2/", "1001", {}}) {}
+    EmptyRoom() : StageScript({.stage = "0", .itemFolder = "02_up2/", .firstHint = "1001"}) {}
 
 protected:
     stagekit::Bindings bindings() override { return {}; }
