@@ -141,7 +141,9 @@ DialLock::DialLock(DialLockRow row, StageScript& room) {
     }
     room.note(r.opening);
     room.note(redrawSteps());
-    room.noteLock({"dial lock " + LockNaming::number(r.lock), r.key, r.answer, answerReadings(r.answer)});
+    std::vector<std::string> readings = answerReadings(r.answer);
+    readings.insert(readings.end(), r.clues.begin(), r.clues.end());
+    room.noteLock({"dial lock " + LockNaming::number(r.lock), r.key, r.answer, readings, r.clueBefore});
 }
 
 const DialLockRow& DialLock::row() const { return s_->row; }

@@ -29,6 +29,10 @@ struct DialLockRow {
     std::vector<std::string> alsoOff = {};  // switched off after the lock zone by a right answer (a door)
     bool switches = false;
     bool turnClosesLine = false;  // a turn closes the dialogue line before its sound
+    // Captions that give the answer where the room writes it its own way (a pattern of marks, a
+    // code to work out): the room check takes any of them as the answer read.
+    std::vector<std::string> clues = {};
+    std::string clueBefore = {};  // a lock that saves no key: the story flag its clue shows before
 };
 
 // Faces "01" .. k, and the digit dial's "01" .. "09", "00".

@@ -62,6 +62,10 @@ struct SequenceLockRow {
     // Empty: the lock zone off, then what the opening (or the row's right answer) leaves behind.
     Steps redraw = {};
     Lever lever = {};  // positions given: a lever lock of two buttons with plain handlers
+    // Captions that give the answer where the room writes it its own way (arrows, a lever's path):
+    // the room check takes any of them as the answer read.
+    std::vector<std::string> clues = {};
+    std::string clueBefore = {};  // a lock that saves no key: the story flag its clue shows before
 
     bool isLever() const { return !lever.positions.empty(); }
 };

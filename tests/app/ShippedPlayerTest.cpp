@@ -111,12 +111,13 @@ TEST_F(ShippedGame, PipedInputListsWhatCanBeTappedUnlessQuiet) {
 // A stage the select will not open says why: a tap on a locked one is refused naming the stage to
 // clear first; a tap on one not built goes through (the game asks for the move) and says so.
 TEST_F(ShippedGame, ARefusedStageOfTheSelectSaysWhy) {
-    ASSERT_EQ(piped("open select\ntap st2\ntap 戻る\nset state 最終クリア 6\nopen select\ntap st4\ntap st6\nquit\n", true), 0)
+    ASSERT_EQ(piped("open select\ntap st2\ntap 戻る\nset state 最終クリア 6\nopen select\ntap st8\ntap st6\nquit\n", true), 0)
         << err.str();
     const std::string shown = out.str();
     EXPECT_NE(shown.find("error: cannot tap st2: opens after stage 1 is cleared\n"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("stage st4 is not built: the select cannot open it\n"), std::string::npos) << shown;
-    EXPECT_EQ(shown.find("cannot tap st6"), std::string::npos) << "a built stage that is open is tapped: " << shown;
+    EXPECT_NE(shown.find("error: cannot tap st8: opens after stage 7 is cleared\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("cannot tap st6"), std::string::npos) << "a stage that is open is tapped: " << shown;
+    EXPECT_NE(shown.find("scenes: now st6"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -243,9 +243,11 @@ TEST_P(CaptionCheckTest, EveryLocksAnswerIsOnACaptionShownBeforeItOpens) {
     for (size_t i = static_cast<size_t>(part()); i < locks.size(); i += kCaptionParts) {
         const LockAnswer& lock = locks[i];
         std::string why;
-        const auto before = flagsBefore(entry(), lock.key, why);
-        if (lock.key.empty() || !before) {
-            ADD_FAILURE() << lock.lock << ": its key \"" << lock.key << "\" is no step of the story";
+        const std::string step = lock.key.empty() ? lock.before : lock.key;
+        const auto before = flagsBefore(entry(), step, why);
+        if (step.empty() || !before) {
+            ADD_FAILURE() << lock.lock << ": its key \"" << step << "\" is no step of the story (a lock that saves "
+                          << "none names the story flag its clue shows before)";
             continue;
         }
         ASSERT_NE(enter(*before), nullptr) << lock.lock;
