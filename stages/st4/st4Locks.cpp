@@ -44,13 +44,17 @@ const std::vector<DialLockRow>& st4DialLocks() {
          .naming = named("透明_lock_{NN}_{D}", "lock_{NN}_{D}_{F}"),
          .opening = doorOpening({S::hide("14_door_cl")}, 1, "up_14_room", "透明_14_room", "5003"),
          .redraw = doorRedraw(9, "透明_14_door", "透明_14_room", "5003"),
-         .alsoOff = {"透明_14_door"}},
+         .alsoOff = {"透明_14_door"},
+         // The poster's opening date is the code.
+         .clues = {"開店 7月10日"}},
         // The sixteen-dial panel names its dials by its own word.
         {.lock = 11, .dials = 16, .faces = ordinaryFaces(6), .answer = {3, 4, 3, 4, 1, 1, 1, 1, 2, 1, 1, 5, 6, 2, 5, 6},
          .key = "proc_57_入力成功", .naming = named("透明_lock_o_{D}", "lock_o_{D}_{F}"),
          .opening = doorOpening({S::hide("13_cen_door_cl")}, 2, "up_13_room", "透明_13_room", "5006"),
          .redraw = doorRedraw(11, "透明_13_center", "透明_13_room", "5006"),
-         .alsoOff = {"透明_13_center"}},
+         .alsoOff = {"透明_13_center"},
+         // The wall's letters, turned into numbers by the alphabet note.
+         .clues = {"CDCD AAAA BAAE FBEF"}},
         {.lock = 12, .dials = 4, .faces = ordinaryFaces(6), .answer = {3, 6, 2, 1}, .key = "proc_59_入力成功",
          .naming = named("透明_lock_{NN}_{D}", "lock_{NN}_{D}_{F}"),
          .opening = doorOpening({S::hide("17_cen_door_cl")}, 2, "up_17_room", "透明_17_room", "5007"),
@@ -72,7 +76,9 @@ const std::vector<SequenceLockRow>& st4SequenceLocks() {
                          S::showTopKeepingButton("z_itm_glasscut"), S::hint("5004")}}),
          // The pipe's lid and frames are left as the scene has them, out of reach behind the pipe zone.
          .redraw = {S::put("glasscut"), S::off("透明_14_cen_パイプ"), S::hint("5004")},
-         .lever = {.positions = {"lock_10_1", "lock_10_2", "lock_10_3", "lock_10_4", "lock_10_5"}}},
+         .lever = {.positions = {"lock_10_1", "lock_10_2", "lock_10_3", "lock_10_4", "lock_10_5"}},
+         // The shelf's note gives the path as ups (the right button) and downs (the left).
+         .clues = {"上上下上上上下下下下上上上下"}},
     };
     return rows;
 }
