@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "stages/st5/st5.h"
 #include "stages/template/StageScript.h"
 
 using namespace stagekit;
@@ -70,6 +71,8 @@ const std::vector<DialLockRow>& st5DialLocks() {
                                   {1, 1, 0, 1, 0, 0, 1, 1, 1, 1, 0, 0, 1, 0, 1, 1}, "proc65_1入力成功", 1.5,
                                   "ex05_pcroom_box_cl", "ex05_pcroom_box_itm", "透明_ex05_pcroom_box_itm");
             r.switches = true;
+            // The PC's screen draws the switches as marks, four a row: ● on, ○ off.
+            r.clues = {"●●○● ○○●● ●●○○ ●○●●"};
             return r;
         }(),
         // The right room's lock: the map.
@@ -101,6 +104,10 @@ const std::vector<SequenceLockRow>& st5Path() {
         .back = {{S::on(kRight), S::on(kLeft)}, {S::on(kRight), S::on(kLeft)}},
         .backAfterCheck = false,
         .open = {S::closeLine(), S::closeKeepingButton(), S::wall("ex42")},
+        // The map, the story's last take, draws the path as arrows; the path is walked after it,
+        // so its clue is read with the whole story done (a step counted past the last flag).
+        .clues = {"右 → 右 → 左 → 右 → 左 → 左 → 左 → 右"},
+        .clueBefore = std::to_string(st5::story().size()),
     }};
     return rows;
 }
