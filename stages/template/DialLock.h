@@ -32,7 +32,7 @@ struct DialLockRow {
     // Captions that give the answer where the room writes it its own way (a pattern of marks, a
     // code to work out): the room check takes any of them as the answer read.
     std::vector<std::string> clues = {};
-    std::string clueBefore = {};  // a lock that saves no key: the story flag its clue shows before
+    std::string clueBefore = {};  // a lock that saves no key: the story step (a flag or a count) its clue shows at
 };
 
 // Faces "01" .. k, and the digit dial's "01" .. "09", "00".

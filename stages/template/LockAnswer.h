@@ -11,7 +11,7 @@ struct LockAnswer {
     std::string key;                    // the saved key of its right answer (empty: none)
     std::vector<int> answer;            // the faces, switches or buttons, first first
     std::vector<std::string> readings;  // the texts that spell the answer
-    std::string before = {};            // with no key: the story flag its clue shows before
+    std::string before = {};            // with no key: the story step (a flag or a count) its clue shows at
 };
 
 // The ways a caption spells an answer: the numbers joined by "・" (a dial's face number, a switch

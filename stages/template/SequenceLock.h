@@ -65,7 +65,7 @@ struct SequenceLockRow {
     // Captions that give the answer where the room writes it its own way (arrows, a lever's path):
     // the room check takes any of them as the answer read.
     std::vector<std::string> clues = {};
-    std::string clueBefore = {};  // a lock that saves no key: the story flag its clue shows before
+    std::string clueBefore = {};  // a lock that saves no key: the story step (a flag or a count) its clue shows at
 
     bool isLever() const { return !lever.positions.empty(); }
 };
