@@ -1,5 +1,6 @@
 #include "stages/st3/st3Locks.h"
 
+#include "stages/st3/st3.h"
 #include "stages/st3/st3Watchers.h"
 
 using namespace stagekit;
@@ -76,7 +77,9 @@ SequenceLockRow path() {
             .press = {press("lock_e_ani01_hidari"), press("lock_e_ani01_migi")},
             .back = {back, back},
             .backAfterCheck = false,
-            .open = {S::wall("ex42")}};
+            .open = {S::wall("ex42")},
+            // Its clue is the paper of the story's last step: read once the whole story is done.
+            .clueBefore = std::to_string(st3::story().size())};
 }
 
 }  // namespace
@@ -85,6 +88,8 @@ const std::vector<DialLockRow>& st3DialLocks() {
     static const std::vector<DialLockRow> rows = [] {
         std::vector<DialLockRow> r{dial(8, 5, 4, {1, 3, 2, 2, 4}, "proc_Ex_2入力成功", "ex_02_room_tansu_left"),
                                    dial(7, 4, 5, {4, 2, 1, 3}, "proc_Ex_8入力成功", "ex_07_room_box")};
+        // The board's marks decode to the box's faces in the board's order.
+        r[1].clues = {"天＝４ 下＝２ 一＝１ 三＝３。札の順に 天・下・一・三"};
         // The solved box of "ex_07" redraws its confirm button off as well; the chest's does not.
         r[1].redraw = {S::off("btn_input_07"), S::off("透明_lock_input_07_ex"), S::hide("ex_07_room_box_cl"),
                        S::show("ex_07_room_box_itm"), S::on("透明_ex_07_room_box_itm")};
