@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/env/GameEnv.h"
+#include "framework/view/GameView.h"
 #include "framework/scene/SceneObject.h"
 #include "framework/state/GameStat.h"
 #include "platform/Audio.h"
@@ -208,13 +209,18 @@ TEST_P(RoomCheckTest, TheFullRedrawFindsEveryName) {
 
 // Captions: texts under a picture of the room's own scene, drawn now (a hidden picture hides its
 // caption with it), their line breaks read as spaces.
-Strings shownCaptions(Engine& engine, const std::string& scene) {
+Strings shownCaptions(Engine& engine, const std::string& scene, const Strings& held) {
     Strings out;
     engine.forEachElement([&](Element& e) {
         auto* text = e.getComponent<Text>();
         const Element* under = e.parent();
         if (!text || !text->drawn() || !under || !under->getComponent<Image>()) return;
         if (!e.scene() || e.scene()->name() != scene) return;
+        // An item's close-up ("z_itm_" + X) is read only with the item in hand.
+        for (const Element* up = under; up; up = up->parent())
+            if (up->getComponent<com::zelkora::adv::GameView>() && up->name().rfind("z_itm_", 0) == 0 &&
+                std::find(held.begin(), held.end(), up->name()) == held.end())
+                return;
         std::string line;
         for (char c : text->text) line += c == '\n' ? ' ' : c;
         out.push_back(line);
@@ -250,9 +256,10 @@ TEST_P(CaptionCheckTest, EveryLocksAnswerIsOnACaptionShownBeforeItOpens) {
                           << "none names the story flag its clue shows before)";
             continue;
         }
-        ASSERT_NE(enter(*before), nullptr) << lock.lock;
+        StageScript* entered = enter(*before);
+        ASSERT_NE(entered, nullptr) << lock.lock;
         bool read = false;
-        for (const std::string& caption : shownCaptions(engine, scene()))
+        for (const std::string& caption : shownCaptions(engine, scene(), boxItems(*entered->基礎)))
             for (const std::string& r : lock.readings) read = read || caption.find(r) != std::string::npos;
         EXPECT_TRUE(read) << lock.lock << " (" << lock.readings.front() << "): no caption shown before it opens spells it";
     }
