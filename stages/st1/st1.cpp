@@ -15,7 +15,12 @@ namespace {
 
 // The first true game-over key picks the view the stage reopens at; none keeps "ex_01".
 RoomInfo roomInfo() {
-    RoomInfo r{.stage = "1", .itemFolder = "02up_ex/", .firstHint = "2001", .trapKeys = st1TrapKeys()};
+    // The shovel and the hex bar are the first room's items too: this room keeps its own.
+    RoomInfo r{.stage = "1",
+               .itemFolder = "02up_ex/",
+               .firstHint = "2001",
+               .trapKeys = st1TrapKeys(),
+               .sharedKeys = {"itm_shovel", "itm_hexbar"}};
     for (size_t i = 0; i < r.trapKeys.size(); ++i) r.resumeViews.emplace_back(r.trapKeys[i], "ex_" + padded(int(i) + 1, 2));
     return r;
 }

@@ -11,6 +11,9 @@ namespace stagekit {
 // saved flags. A rule is read when the step runs, so a take and its redraw block pick alike.
 class HintId {
 public:
+    // A saved flag's key as the room keeps it (its shared keys under its own name).
+    using KeyOf = std::function<std::string(const std::string&)>;
+
     HintId() = default;  // unchanged
     HintId(const char* id) : HintId(std::string(id)) {}
     HintId(std::string id);
@@ -22,8 +25,8 @@ public:
     // Any other test a room needs; an empty result leaves the id unchanged.
     static HintId rule(std::function<std::string()> pick);
 
-    // Empty when the step leaves the id as it was.
-    std::optional<std::string> resolve() const;
+    // Empty when the step leaves the id as it was. The rules read their flags through keyOf.
+    std::optional<std::string> resolve(const KeyOf& keyOf = {}) const;
     bool changes() const { return static_cast<bool>(pick_); }
     // The id of a fixed HintId; empty for none and for rules.
     const std::string& fixedText() const { return fixed_; }
@@ -32,7 +35,7 @@ public:
     static bool wellFormed(const std::string& id);
 
 private:
-    std::function<std::string()> pick_;
+    std::function<std::string(const KeyOf&)> pick_;
     std::string fixed_;
 };
 

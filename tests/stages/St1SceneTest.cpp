@@ -17,6 +17,7 @@
 #include "platform/SceneFile.h"
 #include "shell/stage/gamebase.h"
 #include "stages/StageTypes.h"
+#include "stages/st0/st0.h"
 #include "stages/st1/st1.h"
 #include "stages/st1/st1Locks.h"
 #include "tests/support/ShippedRoom.h"
@@ -35,7 +36,12 @@ const Strings kTrapKeys{"ex1_err", "ex2_err", "ex3_err", "ex4_err", "ex5_err", "
 // Stage 1 as the player gets it: the shipped scenes over the real environment and shell.
 class St1SceneTest : public testsupport::ShippedRoomTest {
 protected:
-    void enter(const Strings& flags) { enterRoom<st1>("st1", flags); }
+    // The flags as the room keeps them (its shared keys under its own name).
+    void enter(const Strings& flags) {
+        Strings keys;
+        for (const std::string& f : flags) keys.push_back(st1().savedKey(f));
+        enterRoom<st1>("st1", keys);
+    }
     st1* room_() const { return roomIn<st1>("st1"); }
     st1& room() const { return *room_(); }
     gamebase& base() const { return *room().基礎; }
@@ -385,6 +391,22 @@ INSTANTIATE_TEST_SUITE_P(MoneyAndBolt, St1RadioTest,
                          [](const auto& info) {
                              return std::string(std::array{"Neither", "MoneyOnly", "BoltOnly", "Both"}[info.index]);
                          });
+
+// The first room hands out a shovel and a hex bar of its own: with every key of it saved, this
+// room still begins new, with nothing in the box and its first hint.
+TEST_F(St1SceneTest, EveryKeyOfTheFirstRoomLeavesThisRoomNew) {
+    const Strings takes{"ex_01_box_itm", "ex_08_box_itm", "透明_ex_01_box_itm", "透明_ex_08_box_itm"};
+    enter({});
+    std::vector<bool> fresh;
+    for (const std::string& n : takes) fresh.push_back(StageScript::isShown(n));
+    enterRoom<st1>("st1", st0::story());
+    EXPECT_EQ(room().help_str, "2001");
+    EXPECT_EQ(box(), Strings{});
+    EXPECT_EQ(base().Views->現在のview名, "ex_01");
+    // The two takes are still to be made: their pictures and zones are as a new game has them.
+    for (size_t i = 0; i < takes.size(); ++i) EXPECT_EQ(StageScript::isShown(takes[i]), fresh[i]) << takes[i];
+    EXPECT_EQ(loggedErrors(), Strings{});
+}
 
 // Stage 1's dial locks hold the right answer 1.5 s before their close-up closes; the sound comes
 // in the frame of the tap.
