@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -106,6 +107,20 @@ TEST(RoomRegistry, EachRoomOnceAndEveryListedSceneBuildsWithTheStageScriptsKnown
 }
 
 // A step is a count of story flags or the flag it stops before.
+// Rooms meet only through the saved state: no two rooms save a step of their stories under one key,
+// so a room begins new however far the player got in the others.
+TEST(RoomRegistry, NoTwoRoomsSaveAStepUnderOneKey) {
+    std::map<std::string, std::string> owner;
+    for (const RoomEntry& r : rooms()) {
+        if (r.scene == "skeleton") continue;  // the room a new room is copied from, reached by no player
+        for (const std::string& flag : r.story()) {
+            const std::string key = r.savedKey(flag);
+            const auto [at, fresh] = owner.emplace(key, r.scene);
+            EXPECT_TRUE(fresh || at->second == r.scene) << key << " is saved by " << at->second << " and " << r.scene;
+        }
+    }
+}
+
 TEST(RoomRegistry, AStepOfTheStoryIsACountOrTheFlagItStopsBefore) {
     const RoomEntry& room = *findRoom("skeleton");
     const Strings story = room.story();
