@@ -641,7 +641,7 @@ Outcome Player::perform(const Command& c, std::ostream& out) {
             else com::zelkora::GameEnv::シーン移動(c.name);
             return settled(true);
         case CommandKind::Start: {
-            const stagekit::RoomEntry* room = stagekit::findRoom(c.name);
+            const stagekit::RoomEntry* room = stagekit::findStage(c.name);
             if (!room) return failed("no room " + c.name);
             if (!engine_.findEntry(c.name)) return failed("no scene " + c.name + " in the build list");
             if (!GameStat::instance) return failed("no saved state (GameStat) is loaded");
