@@ -13,6 +13,7 @@
 #include "framework/view/GameView.h"
 #include "framework/view/GameViews.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/Scene.h"
 #include "shell/stage/gamebase.h"
 #include "stages/template/StageScript.h"
@@ -107,6 +108,12 @@ bool ReloadCheck::replay(const Restarter& restart, std::ostream& out) {
             checked = false;
             continue;
         }
+        // The log starts afresh at each launch: what it holds now is this reload's.
+        for (const platform::LogRecord& r : platform::Log::records())
+            if (r.level == platform::LogLevel::Error) {
+                out << "reload failed: " << at << "logged: " << r.text << "\n";
+                checked = false;
+            }
         std::set<std::string> names;
         for (const auto& [name, sight] : p.live) names.insert(name);
         for (const auto& [name, sight] : reloaded) names.insert(name);

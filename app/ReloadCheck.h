@@ -29,7 +29,8 @@ public:
 
     void after(Player& player, int line, const std::string& text);
     // The differences, one a line ("reload difference: LINE: COMMAND: NAME: live A, reloaded B"),
-    // then a count; false when one of them could not be checked or differs.
+    // then a count; a reload that could not be done or logged an error is told as "reload failed".
+    // False when one of them failed or differs.
     bool replay(const Restarter& restart, std::ostream& out);
 
 private:
