@@ -16,6 +16,7 @@
 #include "app/LineEditor.h"
 #include "app/LogFile.h"
 #include "app/Player.h"
+#include "app/ReloadCheck.h"
 #include "app/Relaunch.h"
 #include "app/TestStage.h"
 #include "platform/Engine.h"
@@ -26,6 +27,7 @@
 #include "platform/Random.h"
 #include "platform/SceneFile.h"
 #include "platform/Settings.h"
+#include "stages/Rooms.h"
 #include "stages/StageTypes.h"
 #include "tools/house_server/HouseServer.h"
 
@@ -67,6 +69,9 @@ const char* usageText() {
            "                   one line each); the whole log is always kept in DATA/logs/rumowana.log\n"
            "  --quiet          input that is no terminal gets only the answers to its commands, not the list\n"
            "                   of what can be tapped after each one\n"
+           "  --reload-check ROOM  with --script: at each step the script saves while ROOM is set up, keep\n"
+           "                   what the room shows and the saved store; after the script, launch the game on\n"
+           "                   each kept store, enter ROOM and tell each name that shows otherwise\n"
            "  --help           this text; type help in the player for its commands\n";
 }
 
@@ -116,6 +121,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.log = true;
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--reload-check") {
+            if (!value(o.reloadCheck)) return std::nullopt;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {
@@ -125,6 +132,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     }
     if (!o.documents.empty() && !o.server.empty()) {
         error = "--documents is for the house server the player starts; it cannot go with --server";
+        return std::nullopt;
+    }
+    if (!o.reloadCheck.empty() && o.script.empty()) {
+        error = "--reload-check checks the steps of a script: give it one with --script";
+        return std::nullopt;
+    }
+    if (!o.reloadCheck.empty() && !stagekit::findRoom(o.reloadCheck)) {
+        error = "--reload-check needs a room, not " + o.reloadCheck;
         return std::nullopt;
     }
     return o;
@@ -265,7 +280,12 @@ int runPlayer(const Options& options, std::istream& in, std::ostream& out, std::
 
     Player* first = launch();
     int status = 0;
-    if (script) {
+    if (script && !options.reloadCheck.empty()) {
+        ReloadCheck check(options.reloadCheck, data / "playerprefs.xml");
+        status = runScript(*first, *script, options.script, out, err, restart,
+                           [&check](Player& p, int line, const std::string& text) { check.after(p, line, text); });
+        if (status == 0 && !check.replay(restart, out)) status = 1;
+    } else if (script) {
         status = runScript(*first, *script, options.script, out, err, restart);
     } else if (terminal) {
         EditedLines lines;

@@ -17,6 +17,7 @@ struct Options {
     bool log = false;    // show the game's log
     bool help = false;
     bool quiet = false;  // input that is no terminal gets no list of what can be tapped
+    std::string reloadCheck;  // with a script: this room, reloaded at each saved step, must show what live play showed
 };
 
 // The program's arguments (without the program name). On a bad one, nullopt and the reason.

@@ -366,7 +366,8 @@ Testing aids (they reach past the game to set up a case):
   start ROOM [STEP]      a new game begun in ROOM at STEP of its story: the saved state cleared,
                          the room's story flags before STEP set, then a move to the room; STEP is
                          a count of steps (0, the start, when left out) or the story flag to stop
-                         before, e.g. start st0 itm_wrench
+                         before, e.g. start st0 itm_wrench; a quiz stage (st6 .. st15) has no
+                         story: only its start
   set story ROOM STEP    the flags start ROOM STEP would set, set now over the saved state (the
                          rest of it kept, no move): a state play reaches, e.g. before a retry
 In a script, an error line the game logs fails the script, naming the command that logged it,

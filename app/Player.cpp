@@ -641,7 +641,7 @@ Outcome Player::perform(const Command& c, std::ostream& out) {
             else com::zelkora::GameEnv::シーン移動(c.name);
             return settled(true);
         case CommandKind::Start: {
-            const stagekit::RoomEntry* room = stagekit::findRoom(c.name);
+            const stagekit::RoomEntry* room = stagekit::findStage(c.name);
             if (!room) return failed("no room " + c.name);
             if (!engine_.findEntry(c.name)) return failed("no scene " + c.name + " in the build list");
             if (!GameStat::instance) return failed("no saved state (GameStat) is loaded");
@@ -676,7 +676,7 @@ Outcome Player::perform(const Command& c, std::ostream& out) {
 }
 
 int runScript(Player& player, std::istream& script, const std::string& label, std::ostream& out, std::ostream& err,
-              const Restarter& restart) {
+              const Restarter& restart, const AfterCommand& after) {
     Player* current = &player;
     std::string line;
     int number = 0;
@@ -713,6 +713,7 @@ int runScript(Player& player, std::istream& script, const std::string& label, st
             return 1;
         }
         if (o.quit) return unexpectedError() ? 1 : 0;
+        if (after) after(*current, number, oneLine(line));
     }
     return unexpectedError() ? 1 : 0;
 }

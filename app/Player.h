@@ -107,8 +107,10 @@ using Restarter = std::function<Player*(std::ostream& out)>;
 // what it prints to `out`; stops at the first command that cannot be done, naming the line on
 // `err`. Returns the exit status: 0 done (or quit), 1 a command failed. Without a restarter,
 // `restart` cannot be done.
+// `after` is told of each command done: the player that did it, the line's number and text.
+using AfterCommand = std::function<void(Player& player, int line, const std::string& text)>;
 int runScript(Player& player, std::istream& script, const std::string& label, std::ostream& out, std::ostream& err,
-              const Restarter& restart = {});
+              const Restarter& restart = {}, const AfterCommand& after = {});
 
 // Reads commands until the end of input or quit; a command that cannot be done is reported and
 // the next one is read. For a person at a terminal (`person`), each line is asked for with a

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "stages/quiz/quiz.h"
 #include "stages/skeleton/skeleton.h"
 #include "stages/st0/st0.h"
 #include "stages/st1/st1.h"
@@ -29,6 +30,13 @@ const std::vector<RoomEntry>& rooms() {
 const RoomEntry* findRoom(const std::string& scene) {
     for (const RoomEntry& r : rooms())
         if (r.scene == scene) return &r;
+    return nullptr;
+}
+
+const RoomEntry* findStage(const std::string& scene) {
+    if (const RoomEntry* room = findRoom(scene)) return room;
+    for (const RoomEntry& q : quiz::quizStages())
+        if (q.scene == scene) return &q;
     return nullptr;
 }
 

@@ -31,6 +31,8 @@ RoomEntry roomEntry(std::string scene) {
 const std::vector<RoomEntry>& rooms();
 // Null for a name that is no room.
 const RoomEntry* findRoom(const std::string& scene);
+// A room or a quiz stage (a quiz has no story: only its start); null for any other name.
+const RoomEntry* findStage(const std::string& scene);
 
 // The story flags set before a step of the room's story: step is empty (the start), a number from
 // 0 to the story's length (that many steps), or a flag of the story (the steps before it). Of a

@@ -9,7 +9,9 @@ using com::zelkora::adv::GameStat;
 
 namespace stagekit {
 
-HintId::HintId(std::string id) : pick_([id](const KeyOf&) { return id; }), fixed_(std::move(id)) {}
+HintId::HintId(std::string id) : pick_([id](const KeyOf&) { return id; }), fixed_(std::move(id)) {
+    if (!fixed_.empty()) canGive_.push_back(fixed_);
+}
 
 namespace {
 bool isSet(const HintId::KeyOf& keyOf, const std::string& flag) {
@@ -19,6 +21,9 @@ bool isSet(const HintId::KeyOf& keyOf, const std::string& flag) {
 
 HintId HintId::firstUnset(std::vector<std::pair<std::string, std::string>> flagIds, std::string allSet) {
     HintId h;
+    for (const auto& [flag, id] : flagIds) h.canGive_.push_back(id);
+    h.canGive_.push_back(allSet);
+    std::erase(h.canGive_, std::string());  // an empty id leaves the id as it was
     h.pick_ = [flagIds = std::move(flagIds), allSet = std::move(allSet)](const KeyOf& keyOf) {
         for (const auto& [flag, id] : flagIds)
             if (!isSet(keyOf, flag)) return id;
@@ -29,15 +34,20 @@ HintId HintId::firstUnset(std::vector<std::pair<std::string, std::string>> flagI
 
 HintId HintId::byFlag(std::string flag, std::string ifSet, std::string ifNotSet) {
     HintId h;
+    h.canGive_ = {ifSet, ifNotSet};
+    std::erase(h.canGive_, std::string());
     h.pick_ = [flag = std::move(flag), ifSet = std::move(ifSet), ifNotSet = std::move(ifNotSet)](const KeyOf& keyOf) {
         return isSet(keyOf, flag) ? ifSet : ifNotSet;
     };
     return h;
 }
 
-HintId HintId::rule(std::function<std::string()> pick) {
+HintId HintId::rule(std::function<std::string()> pick, std::vector<std::string> canGive) {
     HintId h;
     h.pick_ = [pick = std::move(pick)](const KeyOf&) { return pick(); };
+    // An empty pick leaves the id as it was: it is no id of its own.
+    std::erase(canGive, std::string());
+    h.canGive_ = std::move(canGive);
     return h;
 }
 

@@ -22,14 +22,17 @@ public:
     static HintId firstUnset(std::vector<std::pair<std::string, std::string>> flagIds, std::string allSet);
     // One id while the flag is set, the other while it is not.
     static HintId byFlag(std::string flag, std::string ifSet, std::string ifNotSet);
-    // Any other test a room needs; an empty result leaves the id unchanged.
-    static HintId rule(std::function<std::string()> pick);
+    // Any other test a room needs; an empty result leaves the id unchanged. `canGive` lists the ids
+    // it can pick, for the room check.
+    static HintId rule(std::function<std::string()> pick, std::vector<std::string> canGive = {});
 
     // Empty when the step leaves the id as it was. The rules read their flags through keyOf.
     std::optional<std::string> resolve(const KeyOf& keyOf = {}) const;
     bool changes() const { return static_cast<bool>(pick_); }
     // The id of a fixed HintId; empty for none and for rules.
     const std::string& fixedText() const { return fixed_; }
+    // Every id the step can leave: the fixed one, or all a rule can pick.
+    const std::vector<std::string>& canGive() const { return canGive_; }
 
     // Four decimal digits: the stage number + 1, then the step in three digits.
     static bool wellFormed(const std::string& id);
@@ -37,6 +40,7 @@ public:
 private:
     std::function<std::string(const KeyOf&)> pick_;
     std::string fixed_;
+    std::vector<std::string> canGive_;
 };
 
 }  // namespace stagekit

@@ -46,6 +46,7 @@ void StageScript::setup() {
     }
     setUp_ = true;
     named_ = {};
+    noteHint(room_.firstHint);
     note(room_.firstView);
     for (const auto& [key, view] : room_.resumeViews) noteObject(view);
     noteObject(room_.resumeOtherwise);
@@ -261,6 +262,7 @@ Binding StageScript::lookCloser(const LookCloser& row) {
 Binding StageScript::take(const Take& row) {
     noteSound("get");
     noteItem(row.item);
+    noteHint(row.hint);
     noteObject(row.picture);
     for (const std::string& n : row.alsoHidden) noteObject(n);
     for (const std::string& n : row.alsoOff) noteObject(n);
@@ -294,6 +296,7 @@ void StageScript::takeItem(const Take& row) {
 
 Bindings StageScript::combine(const Combine& row) {
     noteSound("get");
+    noteHint(row.hint);
     for (const std::string& x : {row.a, row.b, row.result}) noteItem(x);
     return {{combineZone(row.a), PlainHandler([this, row](SceneObject&) { combineItems(row, row.b); })},
             {combineZone(row.b), PlainHandler([this, row](SceneObject&) { combineItems(row, row.a); })}};
@@ -494,6 +497,7 @@ void StageScript::note(const Steps& steps) {
             case Step::Put:
             case Step::Drop: noteItem(s.name); break;
             case Step::MoveScene: named_.scenes.insert(s.name); break;
+            case Step::Hint: noteHint(s.hintId); break;
             case Step::If:
                 if (s.test) noteCondition(*s.test);
                 if (s.then) note(*s.then);

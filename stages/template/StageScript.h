@@ -138,6 +138,7 @@ public:
         std::set<std::string> objects, sounds, pictures;
         std::set<std::string> scenes = {};  // scenes its steps move to
         std::vector<LockAnswer> locks = {};  // every lock built in the set-up, in build order
+        std::set<std::string> hints = {};    // every hint id it can set: its first one, its steps' and rows'
     };
     const Named& named() const { return named_; }
     // The rows of the last set-up's binding table, in order ("HELPTESTボタン" first where the room
@@ -150,6 +151,7 @@ public:
     void noteItem(const std::string& x);  // its box name and close-up, and its picture
     void noteCondition(const Condition& c);
     void noteLock(LockAnswer lock) { named_.locks.push_back(std::move(lock)); }
+    void noteHint(const HintId& id) { named_.hints.insert(id.canGive().begin(), id.canGive().end()); }
 
     // The redraw blocks in the order the redraw runs them: by the story order, a flag's blocks in
     // the order the room gave them; blocks whose flag the story lacks come last (and are logged).

@@ -64,6 +64,8 @@ TEST(PlayerOptions, BadArgumentsSayWhy) {
         {{"--ad-draw", "-1"}, "--ad-draw needs a whole number from 0 to 99, not -1"},
         {{"--scenes"}, "--scenes needs a value"},
         {{"--documents", "d", "--server", "http://h:1/"}, "--documents is for the house server the player starts; it cannot go with --server"},
+        {{"--reload-check", "st0"}, "--reload-check checks the steps of a script: give it one with --script"},
+        {{"--script", "w.txt", "--reload-check", "st6"}, "--reload-check needs a room, not st6"},
     };
     for (auto& [args, why] : cases) {
         std::string error;

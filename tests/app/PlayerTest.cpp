@@ -762,8 +762,9 @@ TEST_F(PlayerTest, OpenLoadsAdditivelyAndMoveReplaces) {
 // The saved state is cleared only for a room that can be entered (the walkthrough st0-start begins one).
 TEST_F(PlayerTest, StartNeedsARegisteredRoomInTheBuildList) {
     GameStat::set状態("最終クリア", true);
-    EXPECT_EQ(run("start st9"), "no room st9");
+    EXPECT_EQ(run("start st16"), "no room st16");
     EXPECT_EQ(run("start st0 3"), "no scene st0 in the build list");
+    EXPECT_EQ(run("start st9"), "no scene st9 in the build list");
     EXPECT_TRUE(GameStat::get状態("最終クリア", false));
 }
 

@@ -120,4 +120,19 @@ TEST_F(ShippedGame, ARefusedStageOfTheSelectSaysWhy) {
     EXPECT_NE(shown.find("scenes: now st6"), std::string::npos) << shown;
 }
 
+// A quiz stage is begun like a room, from a save that cleared the rooms' progress; it has no story,
+// so any step past its start is refused and the game stays where it was.
+TEST_F(ShippedGame, StartReachesTheQuizStagesAtTheirStartOnly) {
+    ASSERT_EQ(piped("set state 最終クリア 5\nstart st15 1\nexpect scene title\nstart st15\nexpect scene st15\n"
+                    "expect state ステージ 15\nexpect state 最終クリア\nstart st6 0\nexpect scene st6\n"
+                    "expect state ステージ 6\nexpect view bg01\nquit\n",
+                    true),
+              0)
+        << err.str();
+    const std::string shown = out.str();
+    EXPECT_NE(shown.find("error: no step 1 in the story of st15 (0 to 0, or one of its flags)\n"), std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("error:", shown.find("st15 (0 to 0")), std::string::npos) << "only the step is refused: " << shown;
+}
+
 }  // namespace

@@ -1,23 +1,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <pugixml.hpp>
+
 #include "framework/env/GameEnv.h"
 #include "framework/view/GameView.h"
 #include "framework/scene/SceneObject.h"
 #include "framework/state/GameStat.h"
+#include "framework/view/GameViews.h"
+#include "framework/view/TextArea.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/Prefs.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/SceneFile.h"
 #include "platform/Ui.h"
+#include "shell/hint/gamefront_hint.h"
+#include "shell/hint/hint.h"
 #include "shell/stage/gamebase.h"
 #include "stages/Rooms.h"
 #include "stages/StageTypes.h"
@@ -27,6 +35,7 @@ using namespace platform;
 using namespace stagekit;
 using com::zelkora::GameEnv;
 using com::zelkora::adv::GameStat;
+using com::zelkora::adv::GameViews;
 
 namespace {
 
@@ -220,6 +229,72 @@ TEST_P(RoomCheckTest, TheFullRedrawFindsEveryName) {
     ASSERT_NE(enter(entry().story()), nullptr);
     EXPECT_TRUE(SceneObject::見つからない名前().empty()) << "missing:" << *SceneObject::見つからない名前().begin();
     EXPECT_FALSE(Log::contains("画面描画: ブロックが失敗しました"));
+}
+
+// The shipped hint document's three texts of each id.
+std::map<std::string, std::array<std::string, 3>> shippedHints() {
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_file((std::string(RUMOWANA_ASSETS_DIR) + "/server/h.xml").c_str()));
+    std::map<std::string, std::array<std::string, 3>> out;
+    for (const auto& n : doc.select_nodes("//ヒント")) {
+        const pugi::xml_node e = n.node();
+        out[e.attribute("項目").value()] = {e.attribute("ヒント1").value(), e.attribute("ヒント2").value(),
+                                            e.attribute("ヒント3").value()};
+    }
+    return out;
+}
+
+// Every hint id the room can set (its first one, its steps', its takes' and its locks') has its three
+// hints in the document the house server ships: a missing one leaves the hint screen blank.
+TEST_P(RoomCheckTest, EveryHintIdTheRoomCanSetHasThreeHints) {
+    StageScript* room = enter({});
+    ASSERT_NE(room, nullptr);
+    const std::set<std::string>& ids = room->named().hints;
+    EXPECT_TRUE(ids.count(room->room().firstHint)) << "the first hint id is not noted";
+    const auto hints = shippedHints();
+    Strings missing;
+    for (const std::string& id : ids) {
+        const auto found = hints.find(id);
+        const bool three = found != hints.end() &&
+                           std::none_of(found->second.begin(), found->second.end(), [](const std::string& t) { return t.empty(); });
+        if (!three) missing.push_back(id);
+    }
+    EXPECT_TRUE(missing.empty()) << "hint ids without three hints:" << listed(missing);
+}
+
+// The room's hint button opens the hint screen on the room's first hint id, and each unlocked hint
+// button shows its text from the document.
+TEST_P(RoomCheckTest, TheHintScreenShowsTheFirstHintsThreeTexts) {
+    StageScript* room = enter({});
+    ASSERT_NE(room, nullptr);
+    ASSERT_NE(hint::instance, nullptr);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((std::string(RUMOWANA_ASSETS_DIR) + "/server/h.xml").c_str()));
+    hint::instance->ヒント作成(doc);  // as the download leaves it; nobody listens at the test's server
+    const std::string id = room->room().firstHint;
+    for (ヒント種類 k : {ヒント種類::ヒント1, ヒント種類::ヒント2, ヒント種類::ヒント3})
+        Prefs::setInt(gamefront_hint::開放キー(id, k), 1);
+    const TapResult opened = engine.tap("HELPTESTボタン");
+    ASSERT_TRUE(opened) << opened.reason;
+    for (int i = 0; i < 3; ++i) engine.step();
+    GameViews* front = GameViews::Find("UIViews");
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->表示中のview名(), "ヒントview");
+    TextArea* text = TextArea::Find("ヒントテキスト");
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->textbody.get());
+    const auto texts = gamefront_hint::ヒント内容取得(id);
+    EXPECT_EQ(texts[0], hint::ヒント文整形(shippedHints()[id][0]));
+    EXPECT_EQ(text->textbody->text, texts[0]);
+    for (int i : {2, 3, 1}) {
+        if (i == 3 && room->room().noThirdHint.count(id)) continue;  // its button is off: the second tells all
+        const std::string button = i == 1 ? std::string("ヒントボタン") : "ヒントボタン" + std::to_string(i);
+        const TapResult r = engine.tap(button);
+        ASSERT_TRUE(r) << button << ": " << r.reason;
+        engine.step();
+        EXPECT_FALSE(texts[static_cast<size_t>(i - 1)].empty()) << button;
+        EXPECT_EQ(text->textbody->text, texts[static_cast<size_t>(i - 1)]) << button;
+    }
 }
 
 // Captions: texts under a picture of the room's own scene, drawn now (a hidden picture hides its

@@ -662,6 +662,13 @@ TEST_F(StageScriptTest, HintRulesReadTheSavedFlags) {
     GameStat::allclear();
     GameStat::set値("itm_totte", "True");
     EXPECT_EQ(keyOrTotte.resolve(), std::optional<std::string>("1018"));
+    // What each can leave, for the room check of the hint document; a pick of "" leaves none.
+    using Ids = std::vector<std::string>;
+    EXPECT_EQ(firstFive.canGive(), (Ids{"1001", "1002", "1003", "1004", "1005", "1006"}));
+    EXPECT_EQ(keyOrTotte.canGive(), (Ids{"1020", "1018"}));
+    EXPECT_EQ(HintId("1008").canGive(), Ids{"1008"});
+    EXPECT_EQ(HintId{}.canGive(), Ids{});
+    EXPECT_EQ(HintId::firstUnset({{"itm_key", ""}}, "2004").canGive(), Ids{"2004"});
 }
 
 }  // namespace

@@ -216,7 +216,7 @@ TEST(ShippedServerDocumentsTest, TheHintDocumentHasTheRoomsStepsAndTheTestHints)
     for (int step = 1; step <= 7; ++step) expected.push_back(std::to_string(4000 + step));   // st3: 4001 .. 4007
     for (int step = 1; step <= 7; ++step) expected.push_back(std::to_string(5000 + step));   // st4: 5001 .. 5007
     for (int step = 1; step <= 5; ++step) expected.push_back(std::to_string(6000 + step));   // st5: 6001 .. 6005
-    for (const char* id : {"9001", "9002", "9003"}) expected.push_back(id);
+    for (int step = 1; step <= 7; ++step) expected.push_back(std::to_string(9000 + step));  // the skeleton's
     EXPECT_EQ(ids, expected);
 }
 
