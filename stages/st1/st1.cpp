@@ -15,7 +15,9 @@ namespace {
 
 // The first true game-over key picks the view the stage reopens at; none keeps "ex_01".
 RoomInfo roomInfo() {
-    RoomInfo r{.stage = "1", .itemFolder = "02up_ex/", .firstHint = "2001", .trapKeys = st1TrapKeys()};
+    // The shovel and the hexbar are items of the first room too: their keys are this room's own.
+    RoomInfo r{.stage = "1", .itemFolder = "02up_ex/", .firstHint = "2001", .trapKeys = st1TrapKeys(),
+               .sharedKeys = {"itm_shovel", "itm_hexbar"}};
     for (size_t i = 0; i < r.trapKeys.size(); ++i) r.resumeViews.emplace_back(r.trapKeys[i], "ex_" + padded(int(i) + 1, 2));
     return r;
 }

@@ -9,31 +9,39 @@ using com::zelkora::adv::GameStat;
 
 namespace stagekit {
 
-HintId::HintId(std::string id) : pick_([id] { return id; }), fixed_(std::move(id)) {}
+namespace {
+bool isSet(const HintId::KeyOf& keyOf, const std::string& flag) { return GameStat::get状態(keyOf ? keyOf(flag) : flag, false); }
+}  // namespace
+
+HintId::HintId(std::string id) : pick_([id](const KeyOf&) { return id; }), fixed_(std::move(id)) {}
 
 HintId HintId::firstUnset(std::vector<std::pair<std::string, std::string>> flagIds, std::string allSet) {
-    return rule([flagIds = std::move(flagIds), allSet = std::move(allSet)] {
+    HintId h;
+    h.pick_ = [flagIds = std::move(flagIds), allSet = std::move(allSet)](const KeyOf& keyOf) {
         for (const auto& [flag, id] : flagIds)
-            if (!GameStat::get状態(flag, false)) return id;
+            if (!isSet(keyOf, flag)) return id;
         return allSet;
-    });
+    };
+    return h;
 }
 
 HintId HintId::byFlag(std::string flag, std::string ifSet, std::string ifNotSet) {
-    return rule([flag = std::move(flag), ifSet = std::move(ifSet), ifNotSet = std::move(ifNotSet)] {
-        return GameStat::get状態(flag, false) ? ifSet : ifNotSet;
-    });
+    HintId h;
+    h.pick_ = [flag = std::move(flag), ifSet = std::move(ifSet), ifNotSet = std::move(ifNotSet)](const KeyOf& keyOf) {
+        return isSet(keyOf, flag) ? ifSet : ifNotSet;
+    };
+    return h;
 }
 
 HintId HintId::rule(std::function<std::string()> pick) {
     HintId h;
-    h.pick_ = std::move(pick);
+    h.pick_ = [pick = std::move(pick)](const KeyOf&) { return pick(); };
     return h;
 }
 
-std::optional<std::string> HintId::resolve() const {
+std::optional<std::string> HintId::resolve(const KeyOf& keyOf) const {
     if (!pick_) return std::nullopt;
-    std::string id = pick_();
+    std::string id = pick_(keyOf);
     if (id.empty()) return std::nullopt;
     return id;
 }

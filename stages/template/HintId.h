@@ -22,8 +22,11 @@ public:
     // Any other test a room needs; an empty result leaves the id unchanged.
     static HintId rule(std::function<std::string()> pick);
 
-    // Empty when the step leaves the id as it was.
-    std::optional<std::string> resolve() const;
+    // How a room names a flag in the saved state (StageScript::savedKey); none: the flag itself.
+    using KeyOf = std::function<std::string(const std::string&)>;
+    // Empty when the step leaves the id as it was. The rules over flags read each through keyOf,
+    // so a room that keeps a shared key as its own reads its own.
+    std::optional<std::string> resolve(const KeyOf& keyOf = {}) const;
     bool changes() const { return static_cast<bool>(pick_); }
     // The id of a fixed HintId; empty for none and for rules.
     const std::string& fixedText() const { return fixed_; }
@@ -32,7 +35,7 @@ public:
     static bool wellFormed(const std::string& id);
 
 private:
-    std::function<std::string()> pick_;
+    std::function<std::string(const KeyOf&)> pick_;
     std::string fixed_;
 };
 

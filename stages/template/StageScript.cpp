@@ -159,7 +159,7 @@ RedrawBlocks StageScript::orderedBlocks() {
 // ---------------------------------------------------------------- hint
 
 void StageScript::changeHint(const HintId& id) {
-    const auto v = id.resolve();
+    const auto v = id.resolve([this](const std::string& key) { return savedKey(key); });
     if (!v) return;
     if (!HintId::wellFormed(*v)) Log::warning("StageScript: ヒントIDが4桁の数字ではありません id=" + *v);
     help_str = *v;

@@ -35,7 +35,12 @@ const Strings kTrapKeys{"ex1_err", "ex2_err", "ex3_err", "ex4_err", "ex5_err", "
 // Stage 1 as the player gets it: the shipped scenes over the real environment and shell.
 class St1SceneTest : public testsupport::ShippedRoomTest {
 protected:
-    void enter(const Strings& flags) { enterRoom<st1>("st1", flags); }
+    // The flags by their bare names, saved as the room keeps them.
+    void enter(const Strings& flags) {
+        Strings saved;
+        for (const std::string& f : flags) saved.push_back(st1().savedKey(f));
+        enterRoom<st1>("st1", saved);
+    }
     st1* room_() const { return roomIn<st1>("st1"); }
     st1& room() const { return *room_(); }
     gamebase& base() const { return *room().基礎; }
