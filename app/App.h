@@ -17,6 +17,7 @@ struct Options {
     bool log = false;    // show the game's log
     bool help = false;
     bool quiet = false;  // input that is no terminal gets no list of what can be tapped
+    bool timing = false;  // at the end, the game time the run played (every launch's together)
 };
 
 // The program's arguments (without the program name). On a bad one, nullopt and the reason.
