@@ -176,8 +176,16 @@ std::string pairsOf(const std::string& text, const std::string& label) {
     return out;
 }
 
-// The states of every store generation the trace holds.
+// The states of every store generation the trace holds. The uncut run keeps them in "states" once
+// read (each followed by a record separator), so that the cases need not read the trace again.
 std::set<std::string> tracedStates(const fs::path& work) {
+    if (fs::exists(work / "states")) {
+        const std::string kept = readAll(work / "states");
+        std::set<std::string> states;
+        for (size_t at = 0, end; (end = kept.find('\x1e', at)) != std::string::npos; at = end + 1)
+            states.insert(kept.substr(at, end - at));
+        if (!states.empty()) return states;
+    }
     const std::string trace = readAll(work / "trace");
     std::set<std::string> states;
     size_t at = 0;
@@ -328,7 +336,13 @@ void reference(const std::string& player, const std::string& module, const std::
     std::ofstream times(work / "times");
     for (long long m : micros) times << m << "\n";
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
-    std::cout << "uncut run: " << ms << " ms, " << micros.size() << " commands, " << tracedStates(work).size() << " states\n";
+    const std::set<std::string> states = tracedStates(work);
+    {
+        std::ofstream kept(work / "states.new", std::ios::binary);
+        for (const std::string& st : states) kept << st << '\x1e';
+    }
+    fs::rename(work / "states.new", work / "states");
+    std::cout << "uncut run: " << ms << " ms, " << micros.size() << " commands, " << states.size() << " states\n";
 }
 
 std::vector<long long> commandTimes(const fs::path& work, const Script& script) {
@@ -452,11 +466,16 @@ void roomsCase(const std::string& player, const std::string& scriptFile, const s
             const int n = std::stoi(*stage);
             const std::string& name = rooms[r].second;
             // The saved stage is the room's own, one next to it while the run moves from one to the
-            // other, or the first room's while a continue in the middle of a room passes through it.
+            // other, or the first room's while a continue in the middle of a room passes through it;
+            // the first room's ending saves stage 3 and stays in that room.
             const int at = r == 6 ? 6 : static_cast<int>(r);
-            if (n != 0 && (n > 15 || n < at - 1 || (r < 6 && n > at + 1))) fail("case " + std::to_string(caseNumber) + ": in " + name + " the store says stage " + *stage);
-            text += "\n# Continue, and the way back into stage " + *stage + ".\ntap continue\nexpect scene st0\n";
-            if (n != 0) text += "tap HELPボタン\ntap selectinメニュー\nexpect scene select\ntap st" + *stage + "\nexpect scene st" + *stage + "\n";
+            const bool firstRoomsEnding = r == 0 && n == 3;
+            const bool near = r == 6 ? n >= 5 && n <= 15 : n >= at - 1 && n <= at + 1;
+            if (n != 0 && !firstRoomsEnding && !near)
+                fail("case " + std::to_string(caseNumber) + ": in " + name + " the store says stage " + *stage);
+            const std::string target = std::to_string(firstRoomsEnding ? 0 : n);
+            text += "\n# Continue, and the way back into stage " + target + ".\ntap continue\nexpect scene st0\n";
+            if (target != "0") text += "tap HELPボタン\ntap selectinメニュー\nexpect scene select\ntap st" + target + "\nexpect scene st" + target + "\n";
         }
         const fs::path file = data.string() + ".resume.txt";
         std::ofstream(file) << text;
