@@ -52,7 +52,7 @@ bool isFolder(const std::string& path) {
 
 const char* usageText() {
     return "usage: rumowana [--data DIR] [--server URL | --documents DIR] [--scenes DIR] [--script FILE]\n"
-           "                [--seed N] [--ad-draw N] [--log] [--quiet] [--help]\n"
+           "                [--seed N] [--ad-draw N] [--log] [--quiet] [--timing] [--help]\n"
            "  --data DIR       keep the player's data in DIR (default: $XDG_DATA_HOME/rumowana,\n"
            "                   else ~/.local/share/rumowana)\n"
            "  --server URL     use that house server instead of starting one on loopback\n"
@@ -72,6 +72,7 @@ const char* usageText() {
            "  --reload-check ROOM  with --script: at each step the script saves while ROOM is set up, keep\n"
            "                   what the room shows and the saved store; after the script, launch the game on\n"
            "                   each kept store, enter ROOM and tell each name that shows otherwise\n"
+           "  --timing         at the end print \"game time: S s\", the game time played (all launches)\n"
            "  --help           this text; type help in the player for its commands\n";
 }
 
@@ -123,6 +124,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.quiet = true;
         } else if (a == "--reload-check") {
             if (!value(o.reloadCheck)) return std::nullopt;
+        } else if (a == "--timing") {
+            o.timing = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {
@@ -256,6 +259,7 @@ int runPlayer(const Options& options, std::istream& in, std::ostream& out, std::
     }
 
     std::unique_ptr<Game> game;
+    double played = 0;  // the game time of the launches torn down
     auto launch = [&]() -> Player* {
         game = std::make_unique<Game>();
         if (server) game->player.reports = [s = server.get()] { return s->reports(); };
@@ -269,6 +273,7 @@ int runPlayer(const Options& options, std::istream& in, std::ostream& out, std::
     };
     // As the app killed and launched again: what was not saved is gone, the log starts afresh.
     Restarter restart = [&](std::ostream&) -> Player* {
+        if (game) played += game->engine.time();
         game.reset();
         forgetProcessState();
         platform::Prefs::close();
@@ -296,6 +301,8 @@ int runPlayer(const Options& options, std::istream& in, std::ostream& out, std::
         StreamLines lines(in, out, false);
         status = runInteractive(*first, lines, out, !options.quiet, restart);
     }
+    if (game) played += game->engine.time();
+    if (options.timing) out << "game time: " << played << " s\n";
     out.flush();
     game.reset();
     forget();

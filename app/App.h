@@ -18,6 +18,7 @@ struct Options {
     bool help = false;
     bool quiet = false;  // input that is no terminal gets no list of what can be tapped
     std::string reloadCheck;  // with a script: this room, reloaded at each saved step, must show what live play showed
+    bool timing = false;  // at the end, the game time the run played (every launch's together)
 };
 
 // The program's arguments (without the program name). On a bad one, nullopt and the reason.

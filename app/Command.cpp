@@ -77,6 +77,7 @@ constexpr ExpectName kExpectNames[] = {
     {"no-sound", ExpectKind::NoSound},
     {"sounds", ExpectKind::Sounds},
     {"music", ExpectKind::Music},
+    {"items", ExpectKind::Items},
 };
 
 constexpr AdKind kAdKinds[] = {AdKind::Interstitial, AdKind::Video, AdKind::Incentive};
@@ -137,8 +138,9 @@ std::optional<Command> parseExpect(std::string_view rest, std::string& error) {
             }
             return c;
         }
-        case ExpectKind::Sounds: {
-            if (arg.empty()) return fail(error, "expect sounds needs the NAMEs in order (or none)");
+        case ExpectKind::Sounds:
+        case ExpectKind::Items: {
+            if (arg.empty()) return fail(error, "expect " + std::string(word) + " needs the NAMEs in order (or none)");
             for (auto rest2 = arg; !rest2.empty();) {
                 auto [name, more] = firstWord(rest2);
                 c.names.emplace_back(name);
@@ -351,7 +353,8 @@ const char* helpText() {
                          press, select, wait, frames, ad, page, ...; looking commands run nothing)
   expect no-sound NAME   it did not
   expect sounds NAME...  exactly these sounds played then, in order; expect sounds none: no sound
-  expect music NAME      the music looping now; expect music none: no music plays
+  expect music NAME      the one music looping now; expect music none: no music plays
+  expect items NAME...   exactly these items in the box, in order; expect items none: it is empty
   screenshot FILE        write the screen as PNG
   help                   this text
   quit                   leave

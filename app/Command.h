@@ -61,6 +61,7 @@ enum class ExpectKind {
     NoSound,        // no such sound played then
     Sounds,         // exactly these sounds played then, in order ("none": no sound)
     Music,          // the music looping now, or none
+    Items,          // exactly these items in the box, in order ("none": an empty box)
 };
 
 // The ads `expect ads-shown` counts: interstitials and rewarded videos of either network, and the

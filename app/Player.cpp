@@ -526,8 +526,18 @@ Outcome Player::expect(const Command& c) const {
             platform::AudioPlayer* audio = platform::Audio::player();
             std::vector<std::string> looping;
             if (audio) looping.assign(audio->looping().begin(), audio->looping().end());
-            if (n == "none" ? looping.empty() : std::find(looping.begin(), looping.end(), n) != looping.end()) return {};
+            // One music at a time: a loop left on from another room is a fault, not a match.
+            if (n == "none" ? looping.empty() : looping == std::vector<std::string>{n}) return {};
             return failed("the music playing is " + (looping.empty() ? std::string("none") : joined(looping)) + ", not " + n);
+        }
+        case ExpectKind::Items: {
+            auto* box = componentOn<ItemBox>(engine_, kItemBox);
+            if (!box) return failed(std::string("no item box (\"") + kItemBox + "\") is shown");
+            const auto held = heldItems(*box);
+            bool same = held.size() == c.names.size();
+            for (size_t i = 0; same && i < held.size(); ++i) same = sameItem(held[i], c.names[i]);
+            if (same) return {};
+            return failed("the item box holds " + orNone(joined(held)) + ", not " + orNone(joined(c.names)));
         }
         case ExpectKind::Report:
         case ExpectKind::Reports: {

@@ -515,6 +515,11 @@ TEST_F(PlayerTest, ScriptsCheckTheSoundsOfTheLastCommandAndTheMusicPlaying) {
         {"expect sound push", ""},
     };
     for (const Case& c : afterNoisy) EXPECT_EQ(run(c.line), c.failure) << c.line;
+    // A second loop left on beside it (another room's music) is no match for either.
+    Audio::player()->playLooped("push");
+    EXPECT_EQ(run("expect music bgm"), "the music playing is bgm, push, not bgm");
+    EXPECT_EQ(run("expect music push"), "the music playing is bgm, push, not push");
+    Audio::player()->stop("push");
     EXPECT_EQ(run("tap hush"), "");
     const Case afterHush[] = {
         {"expect sounds none", ""},
@@ -648,6 +653,11 @@ TEST_F(PlayerTest, Expectations) {
         {"expect item map", "the item box does not hold map (it holds: z_itm_key, z_itm_coin)"},
         {"expect no-item map", ""},
         {"expect no-item key", "the item box holds key (it holds: z_itm_key, z_itm_coin)"},
+        {"expect items key coin", ""},
+        {"expect items z_itm_key z_itm_coin", ""},
+        {"expect items coin key", "the item box holds z_itm_key, z_itm_coin, not coin, key"},
+        {"expect items key", "the item box holds z_itm_key, z_itm_coin, not key"},
+        {"expect items none", "the item box holds z_itm_key, z_itm_coin, not (none)"},
         {"expect selected none", ""},
         {"expect selected key", "the selected item is none, not key"},
         {"expect tappable opener", ""},

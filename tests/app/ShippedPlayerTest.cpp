@@ -108,6 +108,29 @@ TEST_F(ShippedGame, PipedInputListsWhatCanBeTappedUnlessQuiet) {
     EXPECT_NE(out.str().find("sounds: ok\n"), std::string::npos) << out.str();
 }
 
+// The game time of a run adds every launch's: a wait before and after a restart both count.
+TEST_F(ShippedGame, TimingTellsTheGameTimeOfEveryLaunch) {
+    std::string error;
+    const auto timing = parseOptions({"--timing"}, error);
+    ASSERT_TRUE(timing) << error;
+    EXPECT_TRUE(timing->timing);
+    Options o;
+    o.data = data.path().string();
+    o.seed = 1;
+    o.quiet = true;
+    o.timing = true;
+    std::istringstream in("wait 100\nrestart\nwait 50\nquit\n");
+    ASSERT_EQ(runPlayer(o, in, out, err, false), 0) << err.str();
+    const std::string shown = out.str();
+    const size_t at = shown.rfind("game time: ");
+    ASSERT_NE(at, std::string::npos) << shown;
+    const double played = std::stod(shown.substr(at + 11));
+    EXPECT_GE(played, 150) << shown;
+    EXPECT_LT(played, 200) << "the start-ups settle in a few seconds: " << shown;
+    EXPECT_EQ(piped("quit\n", true), 0);
+    EXPECT_EQ(out.str().find("game time:"), std::string::npos) << "only when asked: " << out.str();
+}
+
 // A stage the select will not open says why: a tap on a locked one is refused naming the stage to
 // clear first; a tap on one not built goes through (the game asks for the move) and says so.
 TEST_F(ShippedGame, ARefusedStageOfTheSelectSaysWhy) {

@@ -3,6 +3,9 @@
 // the title without an error.
 //   kill_walkthrough reference PLAYER TRACE_MODULE SCRIPT WORK   the uncut run, traced and timed
 //   kill_walkthrough kill PLAYER SCRIPT TITLE_SCRIPT WORK CASE   one kill, its moment seeded by CASE
+//   kill_walkthrough rooms PLAYER SCRIPT TITLE_SCRIPT WORK CASE PER
+//                         a kill of a whole-game script: PER cases to each room's stretch of it,
+//                         and after the next start continue and the select lead back into the room
 //   kill_walkthrough summary WORK...                             how many kills landed mid-run
 // A kill case feeds the script to the player through a FIFO, up to the command it kills in, and keeps
 // the FIFO open: the player cannot end before the kill, so every case kills mid-run. The moment is
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -172,8 +176,16 @@ std::string pairsOf(const std::string& text, const std::string& label) {
     return out;
 }
 
-// The states of every store generation the trace holds.
+// The states of every store generation the trace holds. The uncut run keeps them in "states" once
+// read (each followed by a record separator), so that the cases need not read the trace again.
 std::set<std::string> tracedStates(const fs::path& work) {
+    if (fs::exists(work / "states")) {
+        const std::string kept = readAll(work / "states");
+        std::set<std::string> states;
+        for (size_t at = 0, end; (end = kept.find('\x1e', at)) != std::string::npos; at = end + 1)
+            states.insert(kept.substr(at, end - at));
+        if (!states.empty()) return states;
+    }
     const std::string trace = readAll(work / "trace");
     std::set<std::string> states;
     size_t at = 0;
@@ -324,31 +336,54 @@ void reference(const std::string& player, const std::string& module, const std::
     std::ofstream times(work / "times");
     for (long long m : micros) times << m << "\n";
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
-    std::cout << "uncut run: " << ms << " ms, " << micros.size() << " commands, " << tracedStates(work).size() << " states\n";
+    const std::set<std::string> states = tracedStates(work);
+    {
+        std::ofstream kept(work / "states.new", std::ios::binary);
+        for (const std::string& st : states) kept << st << '\x1e';
+    }
+    fs::rename(work / "states.new", work / "states");
+    std::cout << "uncut run: " << ms << " ms, " << micros.size() << " commands, " << states.size() << " states\n";
 }
 
-void killCase(const std::string& player, const std::string& scriptFile, const std::string& title, const fs::path& work, int caseNumber) {
-    const Script script = readScript(scriptFile);
-    const std::set<std::string> states = tracedStates(work);
+std::vector<long long> commandTimes(const fs::path& work, const Script& script) {
     std::vector<long long> times;
-    {
-        std::ifstream in(work / "times");
-        for (long long m; in >> m;) times.push_back(m);
-    }
+    std::ifstream in(work / "times");
+    for (long long m; in >> m;) times.push_back(m);
     if (times.size() != script.commands.size()) fail("no timing of the uncut run's commands");
+    return times;
+}
 
-    // A moment of the uncut run, drawn evenly over its time, told as the command it fell in and how
-    // far into it: commands that take long (animations, saves) get their share of the kills.
+// A moment of the uncut run within commands [first, last) (0-based), drawn evenly over their time,
+// told as the command it fell in (1-based) and how far into it: commands that take long
+// (animations, saves) get their share of the kills.
+std::pair<size_t, long long> drawMoment(const std::vector<long long>& times, size_t first, size_t last, int caseNumber) {
     std::mt19937 random(static_cast<unsigned>(1400 + caseNumber));
     long long total = 0;
-    for (long long t : times) total += t;
+    for (size_t i = first; i < last; ++i) total += times[i];
     long long into = std::uniform_int_distribution<long long>(0, total)(random);
-    size_t command = 1;  // 1-based
-    for (; command < times.size() && into > times[command - 1]; ++command) into -= times[command - 1];
-    into = std::min(into, times[command - 1]);
+    size_t command = first + 1;
+    for (; command < last && into > times[command - 1]; ++command) into -= times[command - 1];
+    return {command, std::min(into, times[command - 1])};
+}
+
+// The value of a key in a state's pairs ("key[value]" lines); empty when it is absent.
+std::optional<std::string> valueIn(const std::string& pairs, const std::string& key) {
+    const std::string start = key + "[";
+    std::istringstream lines(pairs);
+    for (std::string l; std::getline(lines, l);)
+        if (l.starts_with(start) && l.ends_with("]")) return l.substr(start.size(), l.size() - start.size() - 1);
+    return std::nullopt;
+}
+
+// The kill of one case at a moment of the uncut run; then the store's checks and the next start on
+// `title` (the script it runs after the kill, made from the data folder the kill left).
+void killAt(const std::string& player, const Script& script, const std::function<std::string(const fs::path&)>& title,
+            const fs::path& work, int caseNumber, size_t command, long long into, const std::string& room) {
+    const std::set<std::string> states = tracedStates(work);
     const size_t line = script.commands[command - 1];
     const std::string label = "case " + std::to_string(caseNumber) + ": command " + std::to_string(command) + " (line " +
-                              std::to_string(line + 1) + ": " + script.lines[line] + "), " + std::to_string(into) + " us in";
+                              std::to_string(line + 1) + ": " + script.lines[line] + "), " + std::to_string(into) + " us in" +
+                              (room.empty() ? "" : ", in " + room);
 
     const fs::path data = work / ("kill-" + std::to_string(caseNumber));
     const fs::path out = data.string() + ".out";
@@ -372,7 +407,7 @@ void killCase(const std::string& player, const std::string& scriptFile, const st
     checkStore(data, states, label);
 
     const fs::path restartOut = data.string() + ".restart.out";
-    const int restart = finish(start({player, "--data", data.string(), "--seed", "1", "--log", "--script", title}, restartOut));
+    const int restart = finish(start({player, "--data", data.string(), "--seed", "1", "--log", "--script", title(data)}, restartOut));
     if (!WIFEXITED(restart) || WEXITSTATUS(restart) != 0) fail(label + ": the next start did not reach the title; see " + restartOut.string());
     std::istringstream lines(readAll(restartOut));
     for (std::string l; std::getline(lines, l);)
@@ -380,6 +415,73 @@ void killCase(const std::string& player, const std::string& scriptFile, const st
     checkStore(data, states, label + ", after the next start");
     fs::remove_all(data);
     std::ofstream(work / ("case-" + std::to_string(caseNumber) + ".result")) << (inside ? "inside" : "after") << "\n";
+}
+
+void killCase(const std::string& player, const std::string& scriptFile, const std::string& title, const fs::path& work, int caseNumber) {
+    const Script script = readScript(scriptFile);
+    const std::vector<long long> times = commandTimes(work, script);
+    const auto [command, into] = drawMoment(times, 0, times.size(), caseNumber);
+    killAt(player, script, [&](const fs::path&) { return title; }, work, caseNumber, command, into, "");
+}
+
+// The rooms of a whole-game script, each from the command whose check first finds it entered
+// ("expect scene stN"; the first room from the start, the quiz stages together from the first):
+// the first command of each, 0-based, and its name.
+std::vector<std::pair<size_t, std::string>> roomStretches(const Script& script) {
+    std::vector<std::pair<size_t, std::string>> out{{0, "st0"}};
+    for (size_t c = 0; c < script.commands.size(); ++c) {
+        const std::string& l = script.lines[script.commands[c]];
+        for (int n = 1; n <= 6; ++n) {
+            const std::string room = "st" + std::to_string(n);
+            if (l == "expect scene " + room && out.back().second != room &&
+                std::none_of(out.begin(), out.end(), [&](auto& r) { return r.second == room; }))
+                out.emplace_back(c, n == 6 ? "the quiz stages" : room);
+        }
+    }
+    if (out.size() != 7) fail("the script does not enter every room and the quiz stages");
+    return out;
+}
+
+// A kill in a whole-game run: case c falls in room c / per. The next start then continues: the
+// title's continue leads to the first room, and for any other stage the saved "ステージ" names, the
+// menu's select and that stage's button lead back into it.
+void roomsCase(const std::string& player, const std::string& scriptFile, const std::string& title, const fs::path& work,
+               int caseNumber, int per) {
+    const Script script = readScript(scriptFile);
+    const std::vector<long long> times = commandTimes(work, script);
+    const auto rooms = roomStretches(script);
+    const size_t r = static_cast<size_t>(caseNumber / per);
+    if (r >= rooms.size()) fail("case " + std::to_string(caseNumber) + " falls in no room");
+    const size_t last = r + 1 < rooms.size() ? rooms[r + 1].first : times.size();
+    const auto [command, into] = drawMoment(times, rooms[r].first, last, caseNumber);
+    const std::string titleText = readAll(title);
+    auto resume = [&, caseNumber](const fs::path& data) {
+        std::string text = titleText;
+        std::optional<std::string> stage;
+        if (fs::exists(data / "playerprefs.xml")) {
+            platform::PrefsStore store(data / "playerprefs.xml");
+            if (store.hasKey(kState)) stage = valueIn(pairsOf(store.getString(kState), "the store"), "ステージ");
+        }
+        if (stage) {
+            const int n = std::stoi(*stage);
+            const std::string& name = rooms[r].second;
+            // The saved stage is the room's own, one next to it while the run moves from one to the
+            // other, or the first room's while a continue in the middle of a room passes through it;
+            // the first room's ending saves stage 3 and stays in that room.
+            const int at = r == 6 ? 6 : static_cast<int>(r);
+            const bool firstRoomsEnding = r == 0 && n == 3;
+            const bool near = r == 6 ? n >= 5 && n <= 15 : n >= at - 1 && n <= at + 1;
+            if (n != 0 && !firstRoomsEnding && !near)
+                fail("case " + std::to_string(caseNumber) + ": in " + name + " the store says stage " + *stage);
+            const std::string target = std::to_string(firstRoomsEnding ? 0 : n);
+            text += "\n# Continue, and the way back into stage " + target + ".\ntap continue\nexpect scene st0\n";
+            if (target != "0") text += "tap HELPボタン\ntap selectinメニュー\nexpect scene select\ntap st" + target + "\nexpect scene st" + target + "\n";
+        }
+        const fs::path file = data.string() + ".resume.txt";
+        std::ofstream(file) << text;
+        return file.string();
+    };
+    killAt(player, script, resume, work, caseNumber, command, into, rooms[r].second);
 }
 
 // What the kill cases of each walkthrough found: every case that ran killed mid-run, or it failed.
@@ -412,6 +514,10 @@ int main(int argc, char** argv) {
     }
     if (a.size() == 6 && a[0] == "kill") {
         killCase(a[1], a[2], a[3], a[4], std::stoi(a[5]));
+        return 0;
+    }
+    if (a.size() == 7 && a[0] == "rooms") {
+        roomsCase(a[1], a[2], a[3], a[4], std::stoi(a[5]), std::stoi(a[6]));
         return 0;
     }
     if (a.size() >= 2 && a[0] == "summary") {

@@ -671,4 +671,19 @@ TEST_F(StageScriptTest, HintRulesReadTheSavedFlags) {
     EXPECT_EQ(HintId::firstUnset({{"itm_key", ""}}, "2004").canGive(), Ids{"2004"});
 }
 
+// A room that keeps a shared key as its own reads its own in its hint rules: another room's take of
+// an item of the same name does not move this room's hint on.
+TEST_F(StageScriptTest, HintRulesReadTheRoomsOwnKeys) {
+    const HintId::KeyOf own = [](const std::string& key) { return key == "itm_shovel" ? "st1." + key : key; };
+    const HintId shovelFirst = HintId::firstUnset({{"itm_shovel", "2003"}, {"proc_Ex_4入力成功", "2004"}}, "2005");
+    const HintId byShovel = HintId::byFlag("itm_shovel", "2004", "2003");
+    GameStat::allclear();
+    GameStat::set状態("itm_shovel", true);  // the first room's shovel
+    EXPECT_EQ(shovelFirst.resolve(own), std::optional<std::string>("2003"));
+    EXPECT_EQ(byShovel.resolve(own), std::optional<std::string>("2003"));
+    GameStat::set状態("st1.itm_shovel", true);
+    EXPECT_EQ(shovelFirst.resolve(own), std::optional<std::string>("2004"));
+    EXPECT_EQ(byShovel.resolve(own), std::optional<std::string>("2004"));
+}
+
 }  // namespace
