@@ -43,14 +43,12 @@ using Strings = std::vector<std::string>;
 namespace {
 
 // The shipped scenes: the room as the player gets it, over the real environment and shell.
-class St0SceneTest : public testsupport::ShippedRoomTest {
+class St0SceneTest : public testsupport::ShippedRoomOf<st0> {
 protected:
-    void enter(const std::vector<std::string>& flags) { enterRoom<st0>("st0", flags); }
-    st0* room_() const { return roomIn<st0>("st0"); }
-    st0& room() const { return *room_(); }
-    gamebase& base() const { return *room().基礎; }
+    St0SceneTest() : ShippedRoomOf("st0") {}
 
     SceneObject* find(const std::string& name) const { return SceneObject::Find(name); }
+    // A failed tap ends the test here; the shared one only reports it.
     void tap(const std::string& name) {
         const TapResult r = engine.tap(name);
         ASSERT_TRUE(r) << name << ": " << r.reason;
@@ -61,9 +59,7 @@ protected:
             engine.step();
         }
     }
-    std::string wall() const { return base().Views->現在のview名; }
-    std::string up() const { return base().UpViews->現在のview名; }
-    Strings box() const { return boxItems(base()); }
+    // Only the sounds started: this room's cases leave the stops out.
     Strings played() const { return playedSounds(); }
     void select(const std::string& item) { base().itembox->選択中アイテム名 = item; }
     std::string missed() const { return missedNames(); }

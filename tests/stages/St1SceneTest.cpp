@@ -34,32 +34,29 @@ namespace {
 const Strings kTrapKeys{"ex1_err", "ex2_err", "ex3_err", "ex4_err", "ex5_err", "ex6_err", "ex7_err", "ex8_err", "ex9_err"};
 
 // Stage 1 as the player gets it: the shipped scenes over the real environment and shell.
-class St1SceneTest : public testsupport::ShippedRoomTest {
+class St1SceneTest : public testsupport::ShippedRoomOf<st1> {
 protected:
+    St1SceneTest() : ShippedRoomOf("st1") {}
     // The flags as the room keeps them (its shared keys under its own name).
     void enter(const Strings& flags) {
         Strings keys;
         for (const std::string& f : flags) keys.push_back(st1().savedKey(f));
-        enterRoom<st1>("st1", keys);
+        ShippedRoomOf::enter(keys);
     }
-    st1* room_() const { return roomIn<st1>("st1"); }
-    st1& room() const { return *room_(); }
-    gamebase& base() const { return *room().基礎; }
 
     // The close-ups leading to a zone, opened as the player's looks would, then the zone tapped.
     void reach(const std::string& wall, const Strings& closeUps) {
         room().showWall(wall);
         for (const std::string& c : closeUps) room().showCloseUp(c);
     }
+    // A failed tap ends the test here (the shared one only reports it), and each tap runs its frame.
     void tap(const std::string& name) {
         const TapResult r = engine.tap(name);
         ASSERT_TRUE(r) << name << ": " << r.reason;
         engine.step();
     }
     void select(const std::string& x) { base().itembox->選択中アイテム名 = "z_itm_" + x; }
-    std::string wall() const { return base().Views->現在のview名; }
-    std::string up() const { return base().UpViews->現在のview名; }
-    Strings box() const { return boxItems(base()); }
+    // Only the sounds started: this room's cases leave the stops out.
     Strings played() const { return playedSounds(); }
     // The game-over keys that are true, and the game-over zones that are on.
     Strings trueTrapKeys() const {

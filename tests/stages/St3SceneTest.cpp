@@ -6,10 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/env/GameEnv.h"
-#include "framework/scene/SceneObject.h"
 #include "framework/state/GameStat.h"
-#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "shell/stage/gamebase.h"
@@ -24,18 +21,16 @@
 
 using namespace platform;
 using namespace stagekit;
-using com::zelkora::GameEnv;
 using com::zelkora::adv::GameStat;
-using com::zelkora::adv::SceneObject;
 using Strings = std::vector<std::string>;
 
 namespace {
 
 // The ninja compound over the shipped scenes, environment and shell: what the walkthroughs reach
 // badly (keys other stages wrote, exact times inside sequences, the press counters).
-class St3SceneTest : public testsupport::ShippedRoomTest {
+class St3SceneTest : public testsupport::ShippedRoomOf<st3> {
 protected:
-    void enter(const Strings& flags) { enterRoom<st3>("st3", flags); }
+    St3SceneTest() : ShippedRoomOf("st3") {}
     // The story's flags before a step, under the names the room saves them.
     static Strings before(const std::string& step) {
         std::string why;
@@ -45,12 +40,7 @@ protected:
         for (const std::string& f : flags.value_or(Strings{})) out.push_back(findRoom("st3")->savedKey(f));
         return out;
     }
-    st3& room() const { return *roomIn<st3>("st3"); }
-    gamebase& base() const { return *room().基礎; }
-    bool on(const std::string& n) const { return active(n); }
-    std::string wall() const { return base().Views->現在のview名; }
-    std::string up() const { return base().UpViews->現在のview名; }
-    Strings box() const { return boxItems(base()); }
+    // Unlike the shared hold, an item already in the box is selected, not put in a second time.
     void hold(const std::string& x) {
         if (!held(x)) room().putItem(x);
         base().itembox->選択中アイテム名 = "z_itm_" + x;

@@ -27,8 +27,9 @@ namespace {
 
 // The last room over the shipped scenes, environment and shell: what the walkthroughs reach badly
 // (loads with keys other stages wrote, exact times inside sequences, the path's buffer).
-class St5SceneTest : public testsupport::ShippedRoomTest {
+class St5SceneTest : public testsupport::ShippedRoomOf<st5> {
 protected:
+    St5SceneTest() : ShippedRoomOf("st5") {}
     // Keys by the names a room's tables give them, as that room saves them.
     static Strings savedAs(const StageScript& room, const Strings& keys) {
         Strings out;
@@ -39,24 +40,15 @@ protected:
         a.insert(a.end(), b.begin(), b.end());
         return a;
     }
+    // The flags under the names this stage saves them, and the log cleared after the entry.
     void enter(const Strings& flags) { enterRaw(savedAs(st5(), flags)); }
     void enterRaw(const Strings& keys) {
-        enterRoom<st5>("st5", keys);
+        ShippedRoomOf::enter(keys);
         Log::clear();
     }
     // The story's flags before step n.
     static Strings storyBefore(size_t n) { return Strings(st5::story().begin(), st5::story().begin() + n); }
 
-    st5& room() const { return *roomIn<st5>("st5"); }
-    gamebase& base() const { return *room().基礎; }
-    bool on(const std::string& n) const { return active(n); }
-    std::string wall() const { return base().Views->現在のview名; }
-    std::string up() const { return base().UpViews->現在のview名; }
-    Strings box() const { return boxItems(base()); }
-    void hold(const std::string& x) {
-        room().putItem(x);
-        base().itembox->選択中アイテム名 = "z_itm_" + x;
-    }
     // ex1, ex2, ex3, ex5 as this stage saves them: "t", "f" or "-".
     std::string keys() const {
         std::string out;
