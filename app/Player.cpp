@@ -773,6 +773,8 @@ int runInteractive(Player& player, std::istream& in, std::ostream& out, bool pro
 
 Glance Player::glance() const {
     Glance g;
+    // One hit test serves both the close-up's taps and the list: it is the dearest look here.
+    const auto tappable = engine_.tappable();
     g.scenes = loadedSceneNames(engine_);
     if (auto* v = componentOn<GameViews>(engine_, kWallViews)) g.view = v->現在のview名;
     if (auto* f = componentOn<GameViews>(engine_, kFrontViews)) g.front = f->現在のview名;
@@ -785,14 +787,15 @@ Glance Player::glance() const {
         if (Element* panel = panelOf(*u, g.closeUpShown)) {
             g.closeUpCaption = captionOf(*panel);
             g.closeUpHasTaps = false;
-            for (auto* e : engine_.tappable()) g.closeUpHasTaps = g.closeUpHasTaps || e->isDescendantOf(*panel);
+            for (auto* e : tappable) g.closeUpHasTaps = g.closeUpHasTaps || e->isDescendantOf(*panel);
         }
     }
     if (auto* box = componentOn<ItemBox>(engine_, kItemBox)) {
         g.items = heldItems(*box);
         g.selected = box->選択中アイテム名;
     }
-    g.tappable = tappableNames();
+    for (auto* e : tappable) g.tappable.push_back(e->name());
+    g.tappable = inReadingOrder(std::move(g.tappable));
     return g;
 }
 
