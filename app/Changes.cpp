@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "app/Player.h"
+#include "framework/items/ItemBox.h"
 #include "framework/scene/SceneObject.h"
 #include "framework/view/GameView.h"
 #include "platform/Element.h"
@@ -27,13 +28,20 @@ std::string captionOf(const platform::Element& e) {
     return "";
 }
 
-namespace {
-
-std::string joined(const std::vector<std::string>& parts) {
+std::string joined(const std::vector<std::string>& parts, const char* sep) {
     std::string out;
-    for (auto& p : parts) out += (out.empty() ? "" : ", ") + p;
+    for (auto& p : parts) out += (out.empty() ? "" : sep) + p;
     return out;
 }
+
+std::vector<std::string> heldItems(const com::zelkora::adv::ui::ItemBox& box) {
+    std::vector<std::string> out;
+    for (auto& h : box.boxCells)
+        if (auto* cell = h.get(); cell && !cell->空()) out.push_back(cell->アイテム名);
+    return out;
+}
+
+namespace {
 
 std::vector<std::string> without(const std::vector<std::string>& all, const std::vector<std::string>& less) {
     std::vector<std::string> out;

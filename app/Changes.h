@@ -9,6 +9,9 @@ namespace platform {
 class Element;
 class Engine;
 }
+namespace com::zelkora::adv::ui {
+class ItemBox;
+}
 
 namespace rumowana {
 
@@ -60,6 +63,11 @@ private:
 
 // The pictures' lines: each run of changes of one kind in order, "shown: a (caption), b".
 std::string pictureLines(const std::vector<PictureChange>& changes);
+
+// The parts joined by sep.
+std::string joined(const std::vector<std::string>& parts, const char* sep = ", ");
+// The items of the box, first cell first.
+std::vector<std::string> heldItems(const com::zelkora::adv::ui::ItemBox& box);
 
 // A picture's caption: the text of its first child that carries one, its line breaks as spaces.
 std::string captionOf(const platform::Element& picture);

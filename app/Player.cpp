@@ -45,12 +45,6 @@ constexpr const char* kItemPrefix = "z_itm_";
 
 Outcome failed(std::string why) { return {false, std::move(why), false}; }
 
-std::string joined(const std::vector<std::string>& parts, const char* sep = ", ") {
-    std::string out;
-    for (auto& p : parts) out += (out.empty() ? "" : sep) + p;
-    return out;
-}
-
 std::string orNone(const std::string& s) { return s.empty() ? "(none)" : s; }
 
 template <class T>
@@ -138,13 +132,6 @@ const stagekit::StageScript* stageScriptOf(const platform::Engine& engine) {
         if (!found) found = e.getComponent<stagekit::StageScript>();
     });
     return found;
-}
-
-std::vector<std::string> heldItems(const ItemBox& box) {
-    std::vector<std::string> out;
-    for (auto& h : box.boxCells)
-        if (auto* cell = h.get(); cell && !cell->空()) out.push_back(cell->アイテム名);
-    return out;
 }
 
 std::string loadedSceneNames(const platform::Engine& engine) {

@@ -13,6 +13,7 @@
 #include "framework/view/GameView.h"
 #include "framework/view/GameViews.h"
 #include "platform/Engine.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "shell/stage/gamebase.h"
@@ -21,11 +22,6 @@
 namespace rumowana {
 
 namespace {
-
-std::string readAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::multiset<std::string> sortedWords(const std::string& text) {
     std::istringstream in(text);
@@ -61,11 +57,8 @@ RoomSight roomSight(const platform::Engine& engine, const std::string& room) {
             out[e.name()] += std::string(so->get表示可() ? "shown " : "hidden ") + (so->getタップ可() ? "on" : "off");
         },
         true);
-    std::string box;
-    if (script->基礎->itembox)
-        for (auto& c : script->基礎->itembox->boxCells)
-            if (c && !c->空()) box += (box.empty() ? "" : " ") + c->アイテム名;
-    out["(box)"] = box;
+    auto* box = script->基礎->itembox.get();
+    out["(box)"] = box ? joined(heldItems(*box), " ") : "";
     out["(hint)"] = script->help_str;
     return out;
 }
@@ -81,7 +74,7 @@ void ReloadCheck::after(Player& player, int line, const std::string& text) {
     if (!c || !CommandWatch::tells(c->kind) || c->kind == CommandKind::Press || c->kind == CommandKind::Frames ||
         player.ads().awaiting() || player.engine().runningSequences() > 0)
         return;
-    std::string store = readAll(store_);
+    std::string store = platform::readFile(store_).value_or("");
     if (store == lastStore_) return;
     lastStore_ = store;
     RoomSight live = roomSight(player.engine(), room_);
