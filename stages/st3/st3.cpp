@@ -142,8 +142,7 @@ Bindings st3::bindings() {
 RedrawBlocks st3::redrawBlocks() {
     RedrawBlocks all;
     for (const Take& t : takes()) all.push_back(replay(t));
-    for (RedrawBlock& r : parts_.redrawBlocks())
-        if (!r.flag.empty()) all.push_back(std::move(r));  // the path lock saves nothing
+    for (RedrawBlock& r : parts_.redrawBlocks()) all.push_back(std::move(r));
     all.push_back(replay(st3BoxOfEx01()));
     all.push_back(block("proc_Ex_1入力成功", st3TreeVaseRedraw()));
     all.push_back(block("proc_Ex_7入力成功", st3VaseRedraw()));

@@ -125,9 +125,6 @@ const std::vector<Scripted>& st4::scriptedZones() {
                    S::show("15_room_car_up_cord_ani00"), S::wait(1.5), S::sound("car-engine"),
                    S::show("15_room_car_up_cord_ani01"), S::wait(1.5), S::show("15_dai_up_yes_no"),
                    S::on("透明_15_dai_up_neji_yes1"), S::on("透明_15_dai_up_neji_no1")}},
-        // Past the gate: the clear sound, then the ending view; the music plays on.
-        {.zone = "透明_オールクリアー",
-         .steps = {S::closeLine(), S::sound("clear"), S::off("透明_オールクリアー"), S::wait(3), S::close(), S::wall("bg_ed")}},
     };
     return rows;
 }
@@ -152,6 +149,8 @@ Bindings st4::bindings() {
     append(b, each(looks()));
     append(b, each(takes()));
     append(b, each(scriptedZones()));
+    // Past the gate: the clear sound, then the ending view; the music plays on.
+    b.push_back(allClear({.zone = "透明_オールクリアー", .endingView = "bg_ed", .keepsMusic = true}));
     // The fifth page records the clear and moves on to stage 5, with no clear screen.
     append(b, textPages({.zone = "btn_ed",
                          .pages = {"txt01", "txt02", "txt03", "txt04", "txt05"},

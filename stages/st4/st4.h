@@ -29,7 +29,7 @@ public:
     static const std::vector<stagekit::Move>& moves();
     static const std::vector<stagekit::LookCloser>& looks();  // the dial locks' zones among them
     static const std::vector<stagekit::Take>& takes();
-    static const std::vector<stagekit::Scripted>& scriptedZones();  // the car prompt, boxes, cord, spark, ending
+    static const std::vector<stagekit::Scripted>& scriptedZones();  // the car prompt, boxes, cord, spark
     // The saved flag of every step, in story order: the one place the story's order is stated.
     static const std::vector<std::string>& story();
     std::vector<std::string> storyOrder() const override { return story(); }

@@ -141,9 +141,8 @@ DialLock::DialLock(DialLockRow row, StageScript& room) {
     }
     room.note(r.opening);
     room.note(redrawSteps());
-    std::vector<std::string> readings = answerReadings(r.answer);
-    readings.insert(readings.end(), r.clues.begin(), r.clues.end());
-    room.noteLock({"dial lock " + LockNaming::number(r.lock), r.key, r.answer, readings, r.clueBefore});
+    room.noteLock({"dial lock " + LockNaming::number(r.lock), r.key, r.answer, answerReadings(r.answer, 0, r.clues),
+                   r.clueBefore});
 }
 
 const DialLockRow& DialLock::row() const { return s_->row; }

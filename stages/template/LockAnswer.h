@@ -15,7 +15,9 @@ struct LockAnswer {
 };
 
 // The ways a caption spells an answer: the numbers joined by "・" (a dial's face number, a switch
-// 1 or 0, a button counted from the left), and for a lock of two buttons also 左 and 右.
-std::vector<std::string> answerReadings(const std::vector<int>& answer, int buttons = 0);
+// 1 or 0, a button counted from the left), for a lock of two buttons also 左 and 右, and the
+// captions the lock's row names as its clues.
+std::vector<std::string> answerReadings(const std::vector<int>& answer, int buttons = 0,
+                                        const std::vector<std::string>& clues = {});
 
 }  // namespace stagekit

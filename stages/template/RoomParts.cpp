@@ -24,8 +24,11 @@ Bindings RoomParts::bindings() const {
 
 RedrawBlocks RoomParts::redrawBlocks() const {
     RedrawBlocks all;
-    for (const DialLock& l : dialLocks_) all.push_back(l.redrawBlock());
-    for (const SequenceLock& l : sequenceLocks_) all.push_back(l.redrawBlock());
+    // A lock that saves no key (a path whose answer is its own steps) has nothing to replay.
+    for (const DialLock& l : dialLocks_)
+        if (RedrawBlock r = l.redrawBlock(); !r.flag.empty()) all.push_back(std::move(r));
+    for (const SequenceLock& l : sequenceLocks_)
+        if (RedrawBlock r = l.redrawBlock(); !r.flag.empty()) all.push_back(std::move(r));
     for (const ItemUse& u : uses_)
         if (RedrawBlock r = u.redrawBlock(); r.replay) all.push_back(std::move(r));
     return all;

@@ -233,9 +233,8 @@ SequenceLock::SequenceLock(SequenceLockRow row, StageScript& room, AfterOpen aft
     room.note(wrongSteps());
     room.note(redrawSteps());
     for (int k = 1; k <= r.buttons && !r.isLever(); ++k) room.note(pressSteps(k)), room.note(backSteps(k));
-    std::vector<std::string> readings = answerReadings(r.answer, r.buttons);
-    readings.insert(readings.end(), r.clues.begin(), r.clues.end());
-    room.noteLock({"sequence lock " + LockNaming::number(r.lock), r.key, r.answer, readings, r.clueBefore});
+    room.noteLock({"sequence lock " + LockNaming::number(r.lock), r.key, r.answer,
+                   answerReadings(r.answer, r.buttons, r.clues), r.clueBefore});
 }
 
 Bindings SequenceLock::bindings() const {
