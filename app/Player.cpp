@@ -511,8 +511,7 @@ Outcome Player::expect(const Command& c) const {
             return failed("the sounds were " + orNone(joined(lastSounds_)) + ", not " + orNone(joined(c.names)));
         case ExpectKind::Music: {
             platform::AudioPlayer* audio = platform::Audio::player();
-            std::vector<std::string> looping;
-            if (audio) looping.assign(audio->looping().begin(), audio->looping().end());
+            const std::vector<std::string> looping = audio ? audio->loopingItems() : std::vector<std::string>{};
             // One music at a time: a loop left on from another room is a fault, not a match.
             if (n == "none" ? looping.empty() : looping == std::vector<std::string>{n}) return {};
             return failed("the music playing is " + (looping.empty() ? std::string("none") : joined(looping)) + ", not " + n);

@@ -34,7 +34,6 @@ public:
     void clearCalls() { calls_.clear(); }
     bool isLooping(const std::string& name) const { return looping_.count(name) != 0; }
     std::vector<std::string> loopingItems() const { return {looping_.begin(), looping_.end()}; }
-    const std::set<std::string>& looping() const { return looping_; }
 
     void awake() override;
     void onDestroy() override;

@@ -164,20 +164,13 @@ private:
 void writeFilePrivate(const fs::path& file, const std::string& text) {
     fs::path tmp = file;
     tmp += ".tmp" + std::to_string(::getpid());
-    ::unlink(tmp.c_str());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = createFresh(tmp, O_WRONLY, 0600);
     if (fd < 0) fail("cannot write " + tmp.string());
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int saved = n < 0 ? errno : EIO;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            fail("cannot write " + tmp.string(), saved);
-        }
-        done += static_cast<size_t>(n);
+    if (writeAll(fd, text) != text.size()) {
+        int saved = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        fail("cannot write " + tmp.string(), saved);
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         int saved = errno;
