@@ -103,7 +103,7 @@ bool CommandWatch::tells(CommandKind kind) {
 }
 
 CommandWatch::CommandWatch(const Player& player, const Command& command)
-    : player_(player), command_(command), before_(player.glance()), newerThan_(platform::nextInstanceId()) {
+    : player_(player), command_(command), before_(player.lastGlance()), newerThan_(platform::nextInstanceId()) {
     const bool tapped = command.kind == CommandKind::Tap || command.kind == CommandKind::Press;
     unbuilt_ = tapped && unbuiltStage(player.engine(), command.name);
     g_watching = this;

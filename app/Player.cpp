@@ -47,9 +47,33 @@ Outcome failed(std::string why) { return {false, std::move(why), false}; }
 
 std::string orNone(const std::string& s) { return s.empty() ? "(none)" : s; }
 
-template <class T>
-T* componentOn(const platform::Engine& engine, const char* name) {
+// The player looks up the same few managers many times between two changes of the tree; what it
+// found stands until the next change.
+struct Found {
+    const platform::Engine* engine = nullptr;
+    uint64_t tree = UINT64_MAX;
+    std::vector<std::pair<std::string, Element*>> named;
+    std::optional<const stagekit::StageScript*> stage;
+};
+
+Found& found(const platform::Engine& engine) {
+    static Found f;
+    if (f.engine != &engine || f.tree != platform::treeGeneration()) f = Found{&engine, platform::treeGeneration(), {}, {}};
+    return f;
+}
+
+Element* activeNamed(const platform::Engine& engine, const std::string& name) {
+    Found& f = found(engine);
+    for (auto& [n, e] : f.named)
+        if (n == name) return e;
     Element* e = engine.findActive(name);
+    f.named.emplace_back(name, e);
+    return e;
+}
+
+template <class T>
+T* componentOn(const platform::Engine& engine, const std::string& name) {
+    Element* e = activeNamed(engine, name);
     return e ? e->getComponent<T>() : nullptr;
 }
 
@@ -127,11 +151,14 @@ std::vector<std::string> picturesOn(const platform::Engine& engine, const Elemen
 }
 
 const stagekit::StageScript* stageScriptOf(const platform::Engine& engine) {
-    const stagekit::StageScript* found = nullptr;
+    Found& f = found(engine);
+    if (f.stage) return *f.stage;
+    const stagekit::StageScript* script = nullptr;
     engine.forEachElement([&](Element& e) {
-        if (!found) found = e.getComponent<stagekit::StageScript>();
+        if (!script) script = e.getComponent<stagekit::StageScript>();
     });
-    return found;
+    f.stage = script;
+    return script;
 }
 
 std::string loadedSceneNames(const platform::Engine& engine) {
@@ -757,6 +784,13 @@ int runInteractive(Player& player, std::istream& in, std::ostream& out, bool pro
 
 // ---------------------------------------------------------------- what a command changed
 
+Glance Player::lastGlance() const {
+    if (glanced_ && glanced_->frame == engine_.frameCount() && glanced_->tree == platform::treeGeneration() &&
+        glanced_->look == platform::lookGeneration())
+        return glanced_->glance;
+    return glance();
+}
+
 Glance Player::glance() const {
     Glance g;
     // One hit test serves both the close-up's taps and the list: it is the dearest look here.
@@ -782,6 +816,7 @@ Glance Player::glance() const {
     }
     for (auto* e : tappable) g.tappable.push_back(e->name());
     g.tappable = inReadingOrder(std::move(g.tappable));
+    glanced_ = GlanceAt{engine_.frameCount(), platform::treeGeneration(), platform::lookGeneration(), g};
     return g;
 }
 

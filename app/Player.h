@@ -3,6 +3,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,10 @@ public:
     // What a person sees that a command may change; with tellChanges, what each command changed is
     // told after it (the program does; tests of other behaviour read the output without it).
     Glance glance() const;
+    // The last glance while nothing has moved since (no frame, no change of the tree or of what
+    // is drawn where): between two commands the game stands still, so one command's after is the
+    // next one's before.
+    Glance lastGlance() const;
     bool tellChanges = false;
 
 private:
@@ -97,6 +102,11 @@ private:
     size_t heardCalls_ = 0;
     std::vector<std::string> heardSounds_;  // of heard()'s last call
     std::vector<std::string> lastSounds_;   // of the last command that ran the game
+    struct GlanceAt {
+        uint64_t frame = 0, tree = 0, look = 0;
+        Glance glance;
+    };
+    mutable std::optional<GlanceAt> glanced_;
 };
 
 // Tears the game down and starts it again; the new player, or null when it could not start (the

@@ -22,6 +22,12 @@ class SequenceHandle;
 inline uint64_t treeGeneration_ = 0;
 inline uint64_t treeGeneration() { return treeGeneration_; }
 inline void noteTreeChange() { ++treeGeneration_; }
+// Moves on with every change of where a graphic lies or whether it takes presses (layouts, the
+// hit-test switch, a canvas's sorting order and orientation): with the tree's, it keeps the draw
+// order between changes.
+inline uint64_t lookGeneration_ = 0;
+inline uint64_t lookGeneration() { return lookGeneration_; }
+inline void noteLookChange() { ++lookGeneration_; }
 
 // Behaviour attached to an element. Hooks: awake (creation, inside addComponent or after a whole
 // scene is built), start (before its first update), update (each frame), onDestroy.
@@ -88,7 +94,10 @@ public:
     Element& operator=(const Element&) = delete;
 
     const std::string& name() const { return name_; }
-    void setName(std::string n) { name_ = std::move(n); }
+    void setName(std::string n) {
+        name_ = std::move(n);
+        noteTreeChange();  // what was found by name stands no longer
+    }
     int instanceId() const { return id_; }
     Handle<Element> handle() { return Handle<Element>(shared_from_this()); }
 

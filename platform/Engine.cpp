@@ -74,27 +74,36 @@ void Engine::runStarts() {
     if (noStartsAt_ == treeGeneration()) return;
     std::vector<Component*> due = std::move(dueScratch_);
     due.clear();
-    // The same walk lists the per-frame hooks: it stands if no first-frame hook runs.
+    // The same walk lists the per-frame hooks, those due to start among them: each is asked again
+    // when its turn comes, so the list stands if the starts change nothing but themselves.
     std::vector<Component*> updates = std::move(updates_);
     updates.clear();
     eachActiveElement([&](const Element& e) {
         for (auto& c : e.components()) {
-            if (c->awoken_ && !c->started_ && c->enabled_) due.push_back(c.get());
-            if (listsUpdate(*c)) updates.push_back(c.get());
+            const bool starts = c->awoken_ && !c->started_ && c->enabled_;
+            if (starts) due.push_back(c.get());
+            if (starts || listsUpdate(*c)) updates.push_back(c.get());
         }
     });
     updates_ = std::move(updates);
-    updatesAt_ = treeGeneration();
-    if (due.empty()) noStartsAt_ = treeGeneration();
+    const uint64_t walked = treeGeneration();
+    updatesAt_ = walked;
+    uint64_t started = 0;
     for (auto* c : due) {
         if (c->started_ || !c->isActiveAndEnabled() || c->element_->destroyPending()) continue;
         c->started_ = true;
+        ++started;
         noteTreeChange();
         try {
             c->start();
         } catch (const std::exception& ex) {
             Log::error("start failed on " + c->objectName() + ": " + ex.what());
         }
+    }
+    // Only the starts' own marks moved the tree: no other hook is due, and the list stands.
+    if (treeGeneration() == walked + started) {
+        noStartsAt_ = treeGeneration();
+        if (updatesAt_ == walked) updatesAt_ = treeGeneration();
     }
     dueScratch_ = std::move(due);
 }
@@ -111,20 +120,24 @@ void Engine::runUpdates() {
         });
         listed = treeGeneration();
     }
+    uint64_t own = 0;  // the tree's moves made by hooks that leave the list
     for (size_t i = 0; i < due.size(); ++i) {
         Component* c = due[i];
         // A large room's components lie all over the heap: ask for the ones ahead early.
         if (i + kPrefetchAhead < due.size()) __builtin_prefetch(due[i + kPrefetchAhead]);
         // Listed only if active and enabled then; a hook before it may have changed that.
-        if (treeGeneration() != listed && !c->isActiveAndEnabled()) continue;
+        if (!listsUpdate(*c)) continue;
+        if (treeGeneration() != listed + own && !c->isActiveAndEnabled()) continue;
         try {
             c->update();
         } catch (const std::exception& ex) {
             Log::error("update failed on " + c->objectName() + ": " + ex.what());
         }
+        if (c->plainUpdate_ && treeGeneration() == listed + own + 1) ++own;
     }
     updates_ = std::move(due);
-    updatesAt_ = listed;
+    // A hook that left the list is passed over next time; any other move walks afresh.
+    updatesAt_ = treeGeneration() == listed + own ? treeGeneration() : listed;
 }
 
 void Engine::step() {
@@ -524,6 +537,7 @@ void Engine::destroyElementNow(Element& e) {
     };
     if (e.parent_) drop(e.parent_->children_);
     else if (Scene* s = e.scene_) drop(s->roots_);
+    noteTreeChange();  // its hooks may have looked at the tree it was still in
 }
 
 // ---------------------------------------------------------------- input
@@ -532,7 +546,7 @@ namespace {
 // The walk meets the graphics in scene load order, then hierarchy order; keys holds the sorting
 // order of each one's canvas. The screen size is read once for the whole walk.
 void collectDrawn(Element& e, std::optional<Placement> place, Vec2 space, Vec2 screen, std::vector<DrawnGraphic>& out,
-                  std::vector<int>& keys) {
+                  std::vector<int>& keys, std::vector<std::pair<Element*, Placement>>& buttons) {
     if (!e.activeSelf()) return;
     if (auto* c = uiComponent<Canvas>(e)) {
         if (!place) {
@@ -547,13 +561,16 @@ void collectDrawn(Element& e, std::optional<Placement> place, Vec2 space, Vec2 s
     }
     if (place)
         for (auto& k : e.components()) {
+            if ((k->kinds() & Button::kKind) && k->enabled() && (buttons.empty() || buttons.back().first != &e))
+                buttons.emplace_back(&e, *place);
             if (!(k->kinds() & Graphic::kKind)) continue;
             auto* g = static_cast<Graphic*>(k.get());
             if (!g->drawn()) continue;
             out.push_back({g, place->canvas, place->rect, space});
             keys.push_back(place->canvas->sortingOrder);
         }
-    for (size_t i = 0; i < e.children().size(); ++i) collectDrawn(*e.children()[i], place, space, screen, out, keys);
+    for (size_t i = 0; i < e.children().size(); ++i)
+        collectDrawn(*e.children()[i], place, space, screen, out, keys, buttons);
 }
 
 // Itself or an active descendant has a drawn graphic.
@@ -678,12 +695,28 @@ private:
     std::vector<int> large_;    // lowest first
 };
 
-std::vector<DrawnGraphic> Engine::drawOrder() const {
+std::vector<DrawnGraphic> Engine::drawOrder() const { return currentDrawOrder(); }
+
+const std::vector<DrawnGraphic>& Engine::currentDrawOrder() const { return look().drawn; }
+
+const Engine::Looked& Engine::look() const {
+    const Vec2 screen = Canvas::screenSize();
+    if (looked_.tree == treeGeneration() && looked_.look == lookGeneration() && looked_.screen == screen) return looked_;
+    looked_.index.reset();
+    looked_.tappableKnown = false;
+    looked_.tappable.clear();
+    looked_.buttons.clear();
+    looked_.drawn = walkDrawOrder(screen, looked_.buttons);
+    looked_.index = std::make_shared<const HitIndex>(looked_.drawn);
+    looked_.tree = treeGeneration(), looked_.look = lookGeneration(), looked_.screen = screen;
+    return looked_;
+}
+
+std::vector<DrawnGraphic> Engine::walkDrawOrder(Vec2 screen, std::vector<std::pair<Element*, Placement>>& buttons) const {
     std::vector<DrawnGraphic> walked;
     std::vector<int> keys;
-    const Vec2 screen = Canvas::screenSize();
     for (auto* s : loadedScenes())
-        for (auto& r : s->roots()) collectDrawn(*r, std::nullopt, {}, screen, walked, keys);
+        for (auto& r : s->roots()) collectDrawn(*r, std::nullopt, {}, screen, walked, keys, buttons);
     // Ranked by sorting order, then scene, then hierarchy: the walk already has the last two, so a
     // stable placement by sorting order alone (a counting sort over the few orders in use) gives the
     // rank. Equal ranks keep their walk order: the later one lies on top.
@@ -719,11 +752,14 @@ HitResult hitOf(const std::vector<DrawnGraphic>& drawn, int top) {
 }  // namespace
 
 HitResult Engine::hitTest(Vec2 p) const {
-    const auto drawn = drawOrder();
-    return hitOf(drawn, topAt(drawn, p));
+    const Looked& l = look();
+    return hitOf(l.drawn, l.index->top(p));
 }
 
-TapResult Engine::check(Element& e) const { return check(e, drawOrder()); }
+TapResult Engine::check(Element& e) const {
+    const Looked& l = look();
+    return checkIn(e, l.drawn, l.index.get(), l.screen);
+}
 
 TapResult Engine::check(Element& e, const std::vector<DrawnGraphic>& drawn) const {
     return checkIn(e, drawn, nullptr, Canvas::screenSize());
@@ -735,7 +771,12 @@ TapResult Engine::checkIn(Element& e, const std::vector<DrawnGraphic>& drawn, co
         r.reason = "hidden";
         return r;
     }
-    auto place = placementOf(e, screen);
+    return checkPlaced(e, placementOf(e, screen), drawn, index, screen);
+}
+
+TapResult Engine::checkPlaced(Element& e, const std::optional<Placement>& place, const std::vector<DrawnGraphic>& drawn,
+                              const HitIndex* index, Vec2 screen) const {
+    TapResult r;
     if (!place) {
         r.reason = "off the canvas";
         return r;
@@ -774,7 +815,11 @@ TapResult Engine::checkIn(Element& e, const std::vector<DrawnGraphic>& drawn, co
     return r;
 }
 
-TapResult Engine::tap(Element& e) { return tap(e, drawOrder()); }
+TapResult Engine::tap(Element& e) {
+    // The press's own look, kept apart: the click may change the tree the cache stands for.
+    const auto drawn = currentDrawOrder();
+    return tap(e, drawn);
+}
 
 TapResult Engine::tap(Element& e, const std::vector<DrawnGraphic>& drawn) {
     const Vec2 screen = Canvas::screenSize();
@@ -799,17 +844,17 @@ TapResult Engine::tap(std::string_view name) {
 }
 
 std::vector<Element*> Engine::tappable() const {
+    const Looked& l = look();
+    if (l.tappableKnown) return l.tappable;
+    // The draw order's walk met every element with a button on a canvas, in hierarchy order.
     std::vector<Element*> out;
-    const auto drawn = drawOrder();
-    const HitIndex index(drawn);
-    const Vec2 screen = Canvas::screenSize();
-    forEachElement([&](Element& e) {
-        bool hasButton = false;
-        for (auto& c : e.components()) hasButton = hasButton || ((c->kinds() & Button::kKind) && c->enabled());
-        if (!hasButton) return;
-        TapResult r = checkIn(e, drawn, &index, screen);
-        if (r.ok && r.reached == &e) out.push_back(&e);
-    });
+    for (auto& [e, place] : l.buttons) {
+        if (e->destroyPending()) continue;
+        TapResult r = checkPlaced(*e, place, l.drawn, l.index.get(), l.screen);
+        if (r.ok && r.reached == e) out.push_back(e);
+    }
+    looked_.tappable = out;
+    looked_.tappableKnown = true;
     return out;
 }
 

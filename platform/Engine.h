@@ -116,6 +116,8 @@ public:
     // Every drawn graphic of the loaded scenes, bottom first: canvas sorting order, then scene load
     // order, then hierarchy order. The hit test and the screen capture both go by it.
     std::vector<DrawnGraphic> drawOrder() const;
+    // The same, kept between changes: good until the next change of the tree or of what is drawn where.
+    const std::vector<DrawnGraphic>& currentDrawOrder() const;
     HitResult hitTest(Vec2 canvasPoint) const;
     TapResult check(Element& e) const;  // would a press at its centre reach it?
     TapResult tap(Element& e);
@@ -183,6 +185,22 @@ private:
     std::vector<Component*> updates_;  // the per-frame hooks' list, as the tree stood at updatesAt_
     uint64_t updatesAt_ = kNoList;
     uint64_t noStartsAt_ = kNoList;    // no first-frame hook was due as the tree stood then
+    // The draw order, its hit index and what can be tapped, as the tree and the looks stood at one
+    // moment on a screen of one size.
+    struct Looked {
+        uint64_t tree = kNoList, look = kNoList;
+        Vec2 screen{};
+        std::vector<DrawnGraphic> drawn;
+        std::vector<std::pair<Element*, Placement>> buttons;  // on a canvas, with an enabled button
+        std::shared_ptr<const HitIndex> index;
+        bool tappableKnown = false;
+        std::vector<Element*> tappable;
+    };
+    mutable Looked looked_;
+    const Looked& look() const;
+    std::vector<DrawnGraphic> walkDrawOrder(Vec2 screen, std::vector<std::pair<Element*, Placement>>& buttons) const;
+    TapResult checkPlaced(Element& e, const std::optional<Placement>& place, const std::vector<DrawnGraphic>& drawn,
+                          const HitIndex* index, Vec2 screen) const;
 };
 
 }  // namespace platform

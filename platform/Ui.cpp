@@ -9,16 +9,17 @@
 namespace platform {
 
 Rect RectLayout::rectIn(const Rect& p) const {
-    const float ax0 = p.x0 + anchorMin.x * p.width();
-    const float ay0 = p.y0 + anchorMin.y * p.height();
-    const float ax1 = p.x0 + anchorMax.x * p.width();
-    const float ay1 = p.y0 + anchorMax.y * p.height();
-    const float w = (ax1 - ax0) + sizeDelta.x;
-    const float h = (ay1 - ay0) + sizeDelta.y;
+    const Vec2 lo = anchorMin, hi = anchorMax, size = sizeDelta, piv = pivot, at = anchoredPosition;
+    const float ax0 = p.x0 + lo.x * p.width();
+    const float ay0 = p.y0 + lo.y * p.height();
+    const float ax1 = p.x0 + hi.x * p.width();
+    const float ay1 = p.y0 + hi.y * p.height();
+    const float w = (ax1 - ax0) + size.x;
+    const float h = (ay1 - ay0) + size.y;
     // The anchored position places the pivot relative to the pivot's point in the anchor box.
-    const float px = ax0 + (ax1 - ax0) * pivot.x + anchoredPosition.x;
-    const float py = ay0 + (ay1 - ay0) * pivot.y + anchoredPosition.y;
-    return {px - w * pivot.x, py - h * pivot.y, px + w * (1 - pivot.x), py + h * (1 - pivot.y)};
+    const float px = ax0 + (ax1 - ax0) * piv.x + at.x;
+    const float py = ay0 + (ay1 - ay0) * piv.y + at.y;
+    return {px - w * piv.x, py - h * piv.y, px + w * (1 - piv.x), py + h * (1 - piv.y)};
 }
 
 std::shared_ptr<Component> RectLayout::clone() const {

@@ -28,6 +28,28 @@ struct Rect {
     bool contains(Vec2 p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
 };
 
+// A field of what is drawn where: reads as its value, and a write that changes it is noted, so the
+// draw order is only walked again after a change. Members are read through ->.
+template <class T>
+class Tracked {
+public:
+    constexpr Tracked(T v = {}) : v_(v) {}
+    Tracked(const Tracked& o) : v_(o.v_) {}
+    Tracked& operator=(const Tracked& o) { return *this = o.v_; }
+    Tracked& operator=(const T& v) {
+        const bool changed = !(v_ == v);
+        v_ = v;  // as given even when equal: -0 stays -0
+        if (changed) noteLookChange();
+        return *this;
+    }
+    operator const T&() const { return v_; }
+    const T& get() const { return v_; }
+    const T* operator->() const { return &v_; }
+
+private:
+    T v_;
+};
+
 enum class Orientation { Portrait = 0, Landscape = 1 };
 constexpr float kDesignShort = 640, kDesignLong = 1136;
 
@@ -36,11 +58,11 @@ class RectLayout final : public Component {
 public:
     static constexpr uint8_t kKind = 1;
     RectLayout() { addKind(kKind); }
-    Vec2 anchoredPosition{};
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 sizeDelta{100, 100};
-    Vec2 pivot{0.5f, 0.5f};
+    Tracked<Vec2> anchoredPosition{};
+    Tracked<Vec2> anchorMin{Vec2{0.5f, 0.5f}};
+    Tracked<Vec2> anchorMax{Vec2{0.5f, 0.5f}};
+    Tracked<Vec2> sizeDelta{Vec2{100, 100}};
+    Tracked<Vec2> pivot{Vec2{0.5f, 0.5f}};
 
     void stretch() {  // fill the parent
         anchorMin = {0, 0};
@@ -62,8 +84,8 @@ class Canvas : public Component {
 public:
     static constexpr uint8_t kKind = 2;
     Canvas() { addKind(kKind); }
-    int sortingOrder = 0;
-    Orientation orientation = Orientation::Portrait;
+    Tracked<int> sortingOrder = 0;
+    Tracked<Orientation> orientation = Orientation::Portrait;
     Handle<Camera> camera;
     float planeDistance = 1;
     Vec2 designSize() const {
@@ -88,7 +110,7 @@ public:
     Graphic() { addKind(kKind); }
     bool drawn() const { return enabled(); }
     void setDrawn(bool on) { setEnabled(on); }
-    bool hitTest = true;
+    Tracked<bool> hitTest = true;
     Color color{};
     std::shared_ptr<Component> clone() const override;
 

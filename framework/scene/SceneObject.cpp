@@ -140,8 +140,8 @@ void SceneObject::set画像(const platform::Sprite& sprite) { image().sprite = s
 
 void SceneObject::setColor(platform::Color c) { image().color = c; }
 
-void SceneObject::setX(float x) { rectTransform().anchoredPosition.x = x; }
-void SceneObject::setY(float y) { rectTransform().anchoredPosition.y = y; }
+void SceneObject::setX(float x) { rectTransform().anchoredPosition = platform::Vec2{x, rectTransform().anchoredPosition->y}; }
+void SceneObject::setY(float y) { rectTransform().anchoredPosition = platform::Vec2{rectTransform().anchoredPosition->x, y}; }
 void SceneObject::setPosition(platform::Vec2 p) { rectTransform().anchoredPosition = p; }
 
 platform::RectLayout& SceneObject::rectTransform() { return element().getOrAddComponent<platform::RectLayout>(); }

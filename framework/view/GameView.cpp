@@ -10,7 +10,7 @@ void GameView::awake() {
     rectTransform = platform::handleOf(&r);
     applyLayout(r);
     // The scene places every hidden panel off the canvas; that place is where hiding returns it.
-    firstpos = {r.anchoredPosition.x, r.anchoredPosition.y, 0};
+    firstpos = {r.anchoredPosition->x, r.anchoredPosition->y, 0};
     registerWithManager();
 }
 

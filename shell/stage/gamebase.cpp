@@ -177,7 +177,7 @@ void gamebase::setup() {
 
     if (SceneObject* close = SceneObject::Find("閉じるボタン")) {
         // Truncated first: the shared scenes come fresh with every stage, so the margin is added once.
-        const float y = std::trunc(close->rectTransform().anchoredPosition.y);
+        const float y = std::trunc(close->rectTransform().anchoredPosition->y);
         close->setY(static_cast<float>(static_cast<int>(y) + front_settings::整数設定("広告とボタンの余白", 0)));
     }
 

@@ -74,7 +74,7 @@ protected:
 
     static Vec2 posOf(const std::string& name) {
         Element* e = platform::Engine::current().findActive(name);
-        return e ? e->getComponent<RectLayout>()->anchoredPosition : Vec2{-1, -1};
+        return e ? e->getComponent<RectLayout>()->anchoredPosition.get() : Vec2{-1, -1};
     }
 
     platform::Engine engine;

@@ -43,13 +43,14 @@ TEST_F(HitTest, TapReachesAZoneOnTheShownWall) {
     EXPECT_EQ(taps, std::vector<std::string>{"door"});
 }
 
-TEST_F(HitTest, RefusalsSayWhy) {
-    struct Case {
-        std::string name;
-        std::function<void(Room&)> arrange;
-        std::string reason;
-    };
-    std::vector<Case> cases{
+struct Refusal {
+    std::string name;
+    std::function<void(Room&)> arrange;
+    std::string reason;
+};
+
+std::vector<Refusal> refusals() {
+    return {
         {"透明_window", [](Room&) {}, "off the canvas"},
         {"透明_door", [](Room& t) { t.showCloseUp(); }, "covered by up_box"},
         {"透明_door", [](Room& t) { t.engine.findActive("bg_01")->setActive(false); }, "hidden"},
@@ -63,13 +64,61 @@ TEST_F(HitTest, RefusalsSayWhy) {
          "not tappable"},
         {"nothing", [](Room&) {}, "no such object"},
     };
-    for (auto& c : cases) {
+}
+
+TEST_F(HitTest, RefusalsSayWhy) {
+    for (auto& c : refusals()) {
         Room t;
         c.arrange(t);
         auto r = t.engine.tap(c.name);
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_EQ(r.reason, c.reason) << c.name;
         EXPECT_TRUE(t.taps.empty());
+    }
+}
+
+// The draw order is kept between changes: whatever changes after a look must be seen by the next.
+TEST_F(HitTest, AChangeAfterALookIsSeenByTheNext) {
+    for (auto& c : refusals()) {
+        Room t;
+        ASSERT_EQ(t.engine.check(*t.engine.findActive("透明_door")).reason, "") << c.name;
+        (void)t.engine.tappable();
+        c.arrange(t);
+        EXPECT_EQ(t.engine.tap(c.name).reason, c.reason) << c.name;
+    }
+    struct Change {
+        const char* what;
+        std::function<void(Room&)> make;
+        std::vector<std::string> tappable;
+    };
+    const std::vector<Change> changes{
+        {"moved into view", [](Room& t) { t.engine.findActive("bg_02")->getComponent<RectLayout>()->anchoredPosition = {0, 0}; },
+         {"透明_window"}},
+        {"stretched over the wall", [](Room& t) {
+             auto& r = *t.engine.findActive("透明_window")->getComponent<RectLayout>();
+             r.anchoredPosition = {-2000, 0};
+             r.sizeDelta = {640, 1136};
+         }, {"透明_window"}},
+        {"a canvas raised", [](Room& t) {
+             auto& front = canvas(t.scene, "Front", -1);
+             picture(box(front, "cover", 0, 0, 640, 1136));
+             (void)t.engine.tappable();
+             front.getComponent<Canvas>()->sortingOrder = 5;
+         }, {}},
+        {"destroyed", [](Room& t) {
+             t.engine.destroy(*t.engine.findActive("透明_door"));
+             t.engine.step();
+         }, {}},
+    };
+    for (auto& c : changes) {
+        Room t;
+        std::vector<std::string> before;
+        for (auto* e : t.engine.tappable()) before.push_back(e->name());
+        ASSERT_EQ(before, std::vector<std::string>{"透明_door"}) << c.what;
+        c.make(t);
+        std::vector<std::string> after;
+        for (auto* e : t.engine.tappable()) after.push_back(e->name());
+        EXPECT_EQ(after, c.tappable) << c.what;
     }
 }
 

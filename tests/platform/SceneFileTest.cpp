@@ -143,8 +143,8 @@ TEST_F(SceneFileTest, ForFamiliesRepeatWithSubstitutedValues) {
     </canvas></scene>)");
     EXPECT_EQ(names(find("C").children()), (std::vector<std::string>{"input_1_0", "cell_1_1", "input_1_1", "cell_2_1",
                                                                        "cell_2_2", "input_1_2"}));
-    EXPECT_EQ(find("input_1_2").getComponent<RectLayout>()->anchoredPosition.x, 100);
-    EXPECT_EQ(find("cell_2_2").getComponent<RectLayout>()->anchoredPosition.x, -44);
+    EXPECT_EQ(find("input_1_2").getComponent<RectLayout>()->anchoredPosition->x, 100);
+    EXPECT_EQ(find("cell_2_2").getComponent<RectLayout>()->anchoredPosition->x, -44);
     EXPECT_TRUE(find("input_1_0").activeSelf());
     EXPECT_FALSE(find("input_1_1").activeSelf());
 }
@@ -177,9 +177,9 @@ TEST_F(SceneFileTest, NumbersReadAsWritten) {
         xml += "<e name=\"n" + std::to_string(i) + "\" x=\"" + cases[i].first + "\"/>";
     build(xml + "<e name=\"minus0\" x=\"-0\"/></canvas></scene>");
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(find(("n" + std::to_string(i)).c_str()).getComponent<RectLayout>()->anchoredPosition.x, cases[i].second)
+        EXPECT_EQ(find(("n" + std::to_string(i)).c_str()).getComponent<RectLayout>()->anchoredPosition->x, cases[i].second)
             << cases[i].first;
-    EXPECT_TRUE(std::signbit(find("minus0").getComponent<RectLayout>()->anchoredPosition.x));
+    EXPECT_TRUE(std::signbit(find("minus0").getComponent<RectLayout>()->anchoredPosition->x));
 }
 
 TEST_F(SceneFileTest, RolesAndTagDefaultsGiveWayToTheFile) {
@@ -239,7 +239,7 @@ TEST_F(SceneFileTest, FamiliesBuildTheirContentWhereTheirTagStands) {
     EXPECT_EQ(names(find("digits").children()), (std::vector<std::string>{"input_03_1_0", "input_03_1_1", "input_03_1_2"}));
     EXPECT_TRUE(find("input_07_2_1").activeSelf());
     EXPECT_FALSE(find("input_07_2_3").activeSelf());
-    EXPECT_EQ(find("input_07_2_3").getComponent<RectLayout>()->anchoredPosition.x, 200);
+    EXPECT_EQ(find("input_07_2_3").getComponent<RectLayout>()->anchoredPosition->x, 200);
 }
 
 TEST_F(SceneFileTest, FamilyMistakesNameTheLineAndTheUse) {

@@ -182,7 +182,7 @@ protected:
     }
     std::string upNow() const { return base()->UpViews->現在のview名; }
     std::string frontNow() const { return base()->front->UIViews->現在のview名; }
-    float closeY() { return SceneObject::Find("閉じるボタン")->rectTransform().anchoredPosition.y; }
+    float closeY() { return SceneObject::Find("閉じるボタン")->rectTransform().anchoredPosition->y; }
     std::vector<std::string> sounds() const {
         std::vector<std::string> out;
         if (auto* p = Audio::player())
@@ -343,7 +343,7 @@ TEST_F(GameBaseTest, ThePageArrowsPlayTheirSoundAndSlideTheBox) {
     EXPECT_EQ(base()->itembox->アイテムpos, 1);
     EXPECT_EQ(sounds().back(), "ok");
     engine.stepFrames(15);
-    EXPECT_EQ(base()->itembox->element().getComponent<RectLayout>()->anchoredPosition.x, -790.0f);
+    EXPECT_EQ(base()->itembox->element().getComponent<RectLayout>()->anchoredPosition->x, -790.0f);
     EXPECT_EQ(engine.tap("アイテム右ボタン").reason, "hidden");
     ASSERT_TRUE(engine.tap("アイテム左ボタン"));
     EXPECT_EQ(base()->itembox->アイテムpos, 0);

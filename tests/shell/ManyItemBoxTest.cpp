@@ -69,7 +69,7 @@ protected:
     void fill(int n) {
         for (int i = 1; i <= n; ++i) box->setitem(item(i), picture(i));
     }
-    float x() const { return box->element().getComponent<RectLayout>()->anchoredPosition.x; }
+    float x() const { return box->element().getComponent<RectLayout>()->anchoredPosition->x; }
     bool active(const std::string& name) const {
         auto* so = SceneObject::Find(name);
         return so && so->getアクティブ();
@@ -94,7 +94,7 @@ protected:
 TEST_F(ManyItemBoxTest, TheSceneHoldsThreePagesOfSixCells527Apart) {
     ASSERT_EQ(box->boxCells.size(), 18u);
     EXPECT_EQ(x(), kPage0);
-    auto cellX = [&](size_t i) { return box->boxCells[i]->element().getComponent<RectLayout>()->anchoredPosition.x; };
+    auto cellX = [&](size_t i) { return box->boxCells[i]->element().getComponent<RectLayout>()->anchoredPosition->x; };
     for (size_t i = 0; i + 6 < 18; ++i) EXPECT_EQ(cellX(i + 6) - cellX(i), 527.0f) << "cell " << i;
     for (size_t i = 0; i + 1 < 6; ++i) EXPECT_GT(cellX(i + 1), cellX(i));
     // Nothing held: no arrow after the box's first frame.
@@ -147,7 +147,7 @@ TEST_F(ManyItemBoxTest, ASlideMovesOnThirteenFramesAndRestsExactlyOnThePage) {
     EXPECT_EQ(xs[12], kPage1);
     EXPECT_EQ(xs[13], kPage1);
     EXPECT_EQ(xs[14], kPage1);
-    EXPECT_EQ(box->element().getComponent<RectLayout>()->anchoredPosition.y, 110.0f);
+    EXPECT_EQ(box->element().getComponent<RectLayout>()->anchoredPosition->y, 110.0f);
 }
 
 TEST_F(ManyItemBoxTest, TwoQuickRightSlidesEndOnTheLastPage) {
