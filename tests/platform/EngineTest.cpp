@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,71 @@ TEST_F(EngineTest, FirstFrameHookComesBeforeTheFirstPerFrameCall) {
     engine.step();
     engine.step();
     EXPECT_EQ(g_calls, (std::vector<std::string>{"p.awake", "p.start", "p.update", "p.update"}));
+}
+
+// A probe whose first-frame hook may change the tree.
+class Starter : public Probe {
+public:
+    Starter(std::string tag, std::function<void()> then) : Probe(std::move(tag)), then_(std::move(then)) {}
+    void start() override {
+        Probe::start();
+        then_();
+    }
+
+private:
+    std::function<void()> then_;
+};
+
+class Plain : public Component {};  // keeps the base per-frame hook, which leaves the list
+
+// The frame loop keeps its lists while only its own marks move the tree; any other change is seen
+// in the same frame or the next, as a fresh walk would see it.
+TEST_F(EngineTest, PerFrameListsSeeEveryChangeTheHooksMake) {
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> build;
+        std::function<void(Scene&)> afterTwoFrames;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases{
+        {"a start shows another element",
+         [](Scene& s) {
+             auto& b = s.createRoot("b");
+             b.setActive(false);
+             b.addComponent<Probe>("b");
+             s.createRoot("a").addComponent<Starter>("a", [&b] { b.setActive(true); });
+         },
+         {},
+         {"a.awake", "a.start", "b.awake", "a.update", "b.start", "b.update", "a.update", "b.update", "a.update"}},
+        {"a start switches a later hook off",
+         [](Scene& s) {
+             auto& later = s.createRoot("later");
+             later.addComponent<Probe>("later");
+             auto& a = s.createRoot("a");
+             a.addComponent<Starter>("a", [&later] { later.getComponent<Probe>()->setEnabled(false); });
+         },
+         {},
+         {"later.awake", "a.awake", "later.start", "a.start", "a.update", "a.update", "a.update"}},
+        {"a plain hook leaves, then a new one comes",
+         [](Scene& s) {
+             auto& x = s.createRoot("x");
+             x.addComponent<Plain>();
+             x.addComponent<Probe>("p");
+         },
+         [](Scene& s) { s.createRoot("q").addComponent<Probe>("q"); },
+         {"p.awake", "p.start", "p.update", "p.update", "q.awake", "q.start", "p.update", "q.update"}},
+    };
+    for (auto& c : cases) {
+        g_calls.clear();
+        Engine e;
+        Scene& s = e.createScene("s");
+        c.build(s);
+        e.step();
+        e.step();
+        if (c.afterTwoFrames) c.afterTwoFrames(s);
+        e.step();
+        EXPECT_EQ(g_calls, c.calls) << c.what;
+    }
 }
 
 TEST_F(EngineTest, DestructionWaitsForTheFrameBoundary) {
