@@ -153,6 +153,12 @@ std::vector<std::string> picturesOn(const platform::Engine& engine, const Elemen
 const stagekit::StageScript* stageScriptOf(const platform::Engine& engine) {
     Found& f = found(engine);
     if (f.stage) return *f.stage;
+    // One room on screen is the rule: then it is the one whose element is shown.
+    const stagekit::StageScript* only = nullptr;
+    int shown = 0;
+    for (auto* s : stagekit::StageScript::existing())
+        if (s->attached() && s->element().activeInHierarchy() && !s->element().destroyPending()) only = s, ++shown;
+    if (shown <= 1) return *(f.stage = only);
     const stagekit::StageScript* script = nullptr;
     engine.forEachElement([&](Element& e) {
         if (!script) script = e.getComponent<stagekit::StageScript>();

@@ -37,7 +37,10 @@ SequenceHandle Component::startSequence(Sequence s) { return Engine::current().s
 Element::Element(std::string name, Scene* scene, Element* parent)
     : name_(std::move(name)), id_(nextInstanceId()), scene_(scene), parent_(parent) {}
 
-Element::~Element() = default;
+Element::~Element() {
+    // A component kept alive past its element must not reach it.
+    for (auto& c : components_) c->element_ = nullptr;
+}
 
 // One allocation for the element and its count, as make_shared gives, with the constructor private.
 struct Element::Made : Element {

@@ -39,6 +39,7 @@ public:
     Component& operator=(const Component&) = delete;
 
     Element& element() const { return *element_; }
+    bool attached() const { return element_ != nullptr; }  // on an element that still exists
     const std::string& objectName() const;
     int instanceId() const { return id_; }
     bool enabled() const { return enabled_; }

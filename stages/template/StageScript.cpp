@@ -20,7 +20,18 @@ using platform::Log;
 
 namespace stagekit {
 
-StageScript::StageScript(RoomInfo room) : room_(std::move(room)) {}
+namespace {
+std::vector<StageScript*>& scripts() {
+    static std::vector<StageScript*> all;
+    return all;
+}
+}  // namespace
+
+StageScript::StageScript(RoomInfo room) : room_(std::move(room)) { scripts().push_back(this); }
+
+StageScript::~StageScript() { std::erase(scripts(), this); }
+
+const std::vector<StageScript*>& StageScript::existing() { return scripts(); }
 
 // ---------------------------------------------------------------- start
 

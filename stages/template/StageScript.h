@@ -56,6 +56,10 @@ public:
     std::string help_str;  // the hint id of the step the player is on
 
     explicit StageScript(RoomInfo room);
+    ~StageScript() override;
+    // Every room script that exists now, oldest first: a look for the room on screen need not walk
+    // the whole tree.
+    static const std::vector<StageScript*>& existing();
 
     void awake() override;
 
