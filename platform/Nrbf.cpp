@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 
@@ -172,26 +173,43 @@ const std::string kPairArrayName = kPairName + "[]";
 
 class Writer {
 public:
-    std::vector<uint8_t> out;
+    explicit Writer(size_t expected) : out(expected) {}
+    std::vector<uint8_t> out;  // written up to at; past it, room made ahead
 
-    void u8(uint8_t b) { out.push_back(b); }
+    void u8(uint8_t b) { *room(1) = b; }
     void i32(int32_t v) {
         auto u = static_cast<uint32_t>(v);
-        out.push_back(static_cast<uint8_t>(u));
-        out.push_back(static_cast<uint8_t>(u >> 8));
-        out.push_back(static_cast<uint8_t>(u >> 16));
-        out.push_back(static_cast<uint8_t>(u >> 24));
+        uint8_t* p = room(4);
+        p[0] = static_cast<uint8_t>(u), p[1] = static_cast<uint8_t>(u >> 8);
+        p[2] = static_cast<uint8_t>(u >> 16), p[3] = static_cast<uint8_t>(u >> 24);
     }
     void text(const std::string& s) {
         if (s.size() > static_cast<size_t>(INT32_MAX)) throw NrbfError("nrbf: a text of " + std::to_string(s.size()) + " bytes is too long to store");
         auto n = static_cast<uint32_t>(s.size());
+        uint8_t* p = room(5 + s.size());
+        size_t used = 0;
         while (n >= 0x80) {
-            out.push_back(static_cast<uint8_t>(n | 0x80));
+            p[used++] = static_cast<uint8_t>(n | 0x80);
             n >>= 7;
         }
-        out.push_back(static_cast<uint8_t>(n));
-        out.insert(out.end(), s.begin(), s.end());
+        p[used++] = static_cast<uint8_t>(n);
+        if (!s.empty()) std::memcpy(p + used, s.data(), s.size());
+        at -= 5 - used;  // the length took fewer than five bytes
     }
+    std::vector<uint8_t> done() {
+        out.resize(at);
+        return std::move(out);
+    }
+
+private:
+    // n bytes at the end, the buffer grown only when a guess of the size fell short.
+    uint8_t* room(size_t n) {
+        if (out.size() - at < n) out.resize(std::max(out.size() * 2, at + n));
+        uint8_t* p = out.data() + at;
+        at += n;
+        return p;
+    }
+    size_t at = 0;
 };
 
 }  // namespace
@@ -199,11 +217,10 @@ public:
 std::vector<uint8_t> writeStringDictionary(const NetDictionary& dict) {
     if (dict.size() > static_cast<size_t>(kMaxCount))
         throw NrbfError("nrbf: " + std::to_string(dict.size()) + " pairs are more than a stored state may hold");
-    Writer w;
-    // What the pairs take at most (each text written whole), so the buffer never grows.
+    // What the pairs take at most (each text written whole), so the buffer seldom grows.
     size_t size = 1024;
     for (const auto& e : dict) size += 32 + e.key.size() + e.value.size();
-    w.out.reserve(size);
+    Writer w(size);
     int32_t nextId = 1;
     const int32_t dictId = nextId++;
 
@@ -307,7 +324,7 @@ std::vector<uint8_t> writeStringDictionary(const NetDictionary& dict) {
         }
     }
     w.u8(kMessageEnd);
-    return std::move(w.out);
+    return w.done();
 }
 
 // ------------------------------------------------ reading
