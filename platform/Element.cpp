@@ -60,7 +60,7 @@ bool Element::activeInHierarchy() const {
 void Element::setActive(bool on) {
     if (active_ == on) return;
     active_ = on;
-    noteTreeChange();
+    on ? noteTreeChange() : noteTreeShrink();
     if (on && activeInHierarchy() && !AwakeBatch::active()) awakePending();
 }
 

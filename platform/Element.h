@@ -21,7 +21,13 @@ class SequenceHandle;
 // hooks. The engine keeps its per-frame list while this stands still.
 inline uint64_t treeGeneration_ = 0;
 inline uint64_t treeGeneration() { return treeGeneration_; }
-inline void noteTreeChange() { ++treeGeneration_; }
+// Of those, the ones that can bring a hook into the frame loop or free one: elements and
+// components made, moved or freed, switched on, awoken. A change that only takes hooks out of it
+// (switched off, started, renamed) moves the tree's count alone.
+inline uint64_t growthGeneration_ = 0;
+inline uint64_t growthGeneration() { return growthGeneration_; }
+inline void noteTreeChange() { ++treeGeneration_, ++growthGeneration_; }
+inline void noteTreeShrink() { ++treeGeneration_; }
 // Moves on with every change of where a graphic lies or whether it takes presses (layouts, the
 // hit-test switch, a canvas's sorting order and orientation): with the tree's, it keeps the draw
 // order between changes.
@@ -46,7 +52,7 @@ public:
     void setEnabled(bool on) {
         if (enabled_ == on) return;
         enabled_ = on;
-        noteTreeChange();
+        on ? noteTreeChange() : noteTreeShrink();
     }
     // Enabled and on an element that is active in the hierarchy.
     bool isActiveAndEnabled() const;
@@ -60,7 +66,7 @@ public:
     virtual void update() {
         if (plainUpdate_) return;
         plainUpdate_ = true;
-        noteTreeChange();
+        noteTreeShrink();
     }
     virtual void onDestroy() {}
     virtual void onApplicationPause(bool /*paused*/) {}
@@ -97,7 +103,7 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string n) {
         name_ = std::move(n);
-        noteTreeChange();  // what was found by name stands no longer
+        noteTreeShrink();  // what was found by name stands no longer
     }
     int instanceId() const { return id_; }
     Handle<Element> handle() { return Handle<Element>(shared_from_this()); }

@@ -71,11 +71,11 @@ bool Engine::listsUpdate(const Component& c) { return c.started_ && c.enabled_ &
 // plain pointers stay good through the hooks; while the tree stands still from one frame to the
 // next, the same walk would find the same components, so it is not walked again.
 void Engine::runStarts() {
-    if (noStartsAt_ == treeGeneration()) return;
+    if (noStartsAt_ == growthGeneration()) return;
     std::vector<Component*> due = std::move(dueScratch_);
     due.clear();
     // The same walk lists the per-frame hooks, those due to start among them: each is asked again
-    // when its turn comes, so the list stands if the starts change nothing but themselves.
+    // when its turn comes, so the list stands until something is added to the tree or freed.
     std::vector<Component*> updates = std::move(updates_);
     updates.clear();
     eachActiveElement([&](const Element& e) {
@@ -86,25 +86,21 @@ void Engine::runStarts() {
         }
     });
     updates_ = std::move(updates);
-    const uint64_t walked = treeGeneration();
+    const uint64_t walked = growthGeneration();
     updatesAt_ = walked;
-    uint64_t started = 0;
+    updatesTree_ = treeGeneration();
     for (auto* c : due) {
         if (c->started_ || !c->isActiveAndEnabled() || c->element_->destroyPending()) continue;
         c->started_ = true;
-        ++started;
-        noteTreeChange();
+        noteTreeShrink();
         try {
             c->start();
         } catch (const std::exception& ex) {
             Log::error("start failed on " + c->objectName() + ": " + ex.what());
         }
     }
-    // Only the starts' own marks moved the tree: no other hook is due, and the list stands.
-    if (treeGeneration() == walked + started) {
-        noStartsAt_ = treeGeneration();
-        if (updatesAt_ == walked) updatesAt_ = treeGeneration();
-    }
+    // Nothing came into the tree: no other first-frame hook is due until something does.
+    if (growthGeneration() == walked) noStartsAt_ = walked;
     dueScratch_ = std::move(due);
 }
 
@@ -112,32 +108,36 @@ void Engine::runUpdates() {
     std::vector<Component*> due = std::move(updates_);
     uint64_t listed = updatesAt_;
     updatesAt_ = kNoList;  // a hook that steps the engine again walks afresh
-    if (listed != treeGeneration()) {
+    if (listed != growthGeneration()) {
         due.clear();
         eachActiveElement([&](const Element& e) {
             for (auto& c : e.components())
                 if (listsUpdate(*c)) due.push_back(c.get());
         });
-        listed = treeGeneration();
+        listed = growthGeneration();
+        updatesTree_ = treeGeneration();
     }
-    uint64_t own = 0;  // the tree's moves made by hooks that leave the list
+    const uint64_t tree = updatesTree_;
     for (size_t i = 0; i < due.size(); ++i) {
         Component* c = due[i];
         // A large room's components lie all over the heap: ask for the ones ahead early.
         if (i + kPrefetchAhead < due.size()) __builtin_prefetch(due[i + kPrefetchAhead]);
-        // Listed only if active and enabled then; a hook before it may have changed that.
+        // Listed only if active and enabled then; a hook since may have changed that.
         if (!listsUpdate(*c)) continue;
-        if (treeGeneration() != listed + own && !c->isActiveAndEnabled()) continue;
+        if (treeGeneration() != tree && !c->isActiveAndEnabled()) continue;
         try {
             c->update();
         } catch (const std::exception& ex) {
             Log::error("update failed on " + c->objectName() + ": " + ex.what());
         }
-        if (c->plainUpdate_ && treeGeneration() == listed + own + 1) ++own;
+    }
+    // What left the loop since the list was made is dropped from it, so it is not asked again.
+    if (treeGeneration() != tree && growthGeneration() == listed) {
+        std::erase_if(due, [](Component* c) { return !listsUpdate(*c) || !c->isActiveAndEnabled(); });
+        updatesTree_ = treeGeneration();
     }
     updates_ = std::move(due);
-    // A hook that left the list is passed over next time; any other move walks afresh.
-    updatesAt_ = treeGeneration() == listed + own ? treeGeneration() : listed;
+    updatesAt_ = listed;
 }
 
 void Engine::step() {
@@ -453,7 +453,7 @@ Element* Engine::findAny(std::string_view name) const {
 void Engine::destroy(Element& e) {
     if (e.destroyPending_) return;
     e.destroyPending_ = true;
-    noteTreeChange();
+    noteTreeShrink();  // freed at the frame boundary, which notes it then
     toDestroy_.push_back(e.weak_from_this());
 }
 

@@ -183,7 +183,8 @@ private:
     static constexpr uint64_t kNoList = UINT64_MAX;
     std::vector<Component*> dueScratch_;
     std::vector<Component*> updates_;  // the per-frame hooks' list, as the tree stood at updatesAt_
-    uint64_t updatesAt_ = kNoList;
+    uint64_t updatesAt_ = kNoList;     // as it stood in growth
+    uint64_t updatesTree_ = kNoList;   // and in the tree's count
     uint64_t noStartsAt_ = kNoList;    // no first-frame hook was due as the tree stood then
     // The draw order, its hit index and what can be tapped, as the tree and the looks stood at one
     // moment on a screen of one size.

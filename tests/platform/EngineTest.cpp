@@ -137,6 +137,27 @@ TEST_F(EngineTest, PerFrameListsSeeEveryChangeTheHooksMake) {
          },
          [](Scene& s) { s.createRoot("q").addComponent<Probe>("q"); },
          {"p.awake", "p.start", "p.update", "p.update", "q.awake", "q.start", "p.update", "q.update"}},
+        {"a hook switched off leaves the loop, and comes back in its place when switched on",
+         [](Scene& s) {
+             s.createRoot("x").addComponent<Probe>("x");
+             s.createRoot("y").addComponent<Probe>("y");
+         },
+         [](Scene& s) {
+             Element* x = s.findActive("x");
+             x->setActive(false);
+             Engine::current().step();
+             x->setActive(true);
+         },
+         {"x.awake", "y.awake", "x.start", "y.start", "x.update", "y.update", "x.update", "y.update", "y.update",
+          "x.update", "y.update"}},
+        {"a destroyed hook runs to the end of its frame",
+         [](Scene& s) {
+             s.createRoot("x").addComponent<Probe>("x");
+             s.createRoot("y").addComponent<Probe>("y");
+         },
+         [](Scene& s) { Engine::current().destroy(*s.findActive("x")); },
+         {"x.awake", "y.awake", "x.start", "y.start", "x.update", "y.update", "x.update", "y.update", "x.update",
+          "y.update", "x.destroy"}},
     };
     for (auto& c : cases) {
         g_calls.clear();
