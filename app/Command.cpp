@@ -171,7 +171,8 @@ std::optional<Command> parseExpect(std::string_view rest, std::string& error) {
 const std::vector<std::string_view>& commandWords() {
     static const std::vector<std::string_view> words{"screen", "tap",   "press",   "select", "wait",    "frames",
                                                      "background", "foreground", "ad", "page", "expect", "screenshot",
-                                                     "help",   "quit",  "restart", "set",    "open",    "move"};
+                                                     "help",   "quit",  "restart", "set",    "open",    "move",
+                                                     "start",  "allow"};
     return words;
 }
 
@@ -251,7 +252,7 @@ std::optional<Command> parseCommand(std::string_view line, std::string& error) {
             c.hasValue = true;
             return c;
         }
-        if (what != "state" && what != "pref") return fail(error, "set needs state or pref: set state KEY VALUE");
+        if (what != "state" && what != "pref") return fail(error, "set needs state, pref or story: set state KEY VALUE");
         auto [key, value] = firstWord(keyValue);
         if (key.empty() || value.empty()) return fail(error, "set " + std::string(what) + " needs a KEY and a VALUE");
         c.kind = what == "state" ? CommandKind::SetState : CommandKind::SetPref;

@@ -124,7 +124,7 @@ std::vector<std::string> completions(std::string_view before, std::string_view w
         else if (verb == "select") add(items);
         else if (verb == "expect") add(expectWords());
         else if (verb == "ad") add(adWords());
-        else if (verb == "set") pool = {"state", "pref"};
+        else if (verb == "set") pool = {"state", "pref", "story"};
     } else if (words.size() == 2 && words[0] == "expect") {
         if (holds(kObjectExpects, words[1])) add(tappable);
         else if (holds(kItemExpects, words[1])) add(items);

@@ -610,7 +610,8 @@ TEST(Completion, OffersCommandsAndTheNamesTheyTake) {
         std::vector<std::string> offered;
     };
     const Case cases[] = {
-        {"", "s", {"screen", "screenshot", "select", "set"}},
+        {"", "s", {"screen", "screenshot", "select", "set", "start"}},
+        {"", "a", {"ad", "allow"}},
         {"  ", "qu", {"quit"}},
         {"tap ", "透明_", {"透明_bg01_1", "透明_bg01_2"}},
         {"press ", "b", {"btn_op"}},
@@ -622,6 +623,7 @@ TEST(Completion, OffersCommandsAndTheNamesTheyTake) {
         {"expect text ", "", {}},
         {"ad ", "", {"complete", "error", "none", "skip"}},
         {"set ", "p", {"pref"}},
+        {"set ", "st", {"state", "story"}},
         {"tap btn_op ", "", {}},
         {"wait ", "", {}},
     };
