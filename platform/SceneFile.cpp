@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <pugixml.hpp>
+#include <span>
 #include <sstream>
 #include <type_traits>
 #include <unordered_map>
@@ -18,7 +18,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
-#include "platform/StrictXml.h"
+#include "platform/XmlTree.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -451,29 +451,40 @@ long long run(const std::vector<Op>& ops, const Vars& vars, std::vector<long lon
 
 // ---------------------------------------------------------------- building
 
+// A file being read: its text, and the tree read from it.
 struct Source {
-    const std::string& label;
-    std::vector<size_t> lineStarts;  // offsets where each line begins
+    using Node = XmlTree::Node;
 
-    Source(const std::string& l, std::string_view text) : label(l) {
-        lineStarts.push_back(0);
-        for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));)
-            lineStarts.push_back(static_cast<size_t>(++p - text.data()));
+    const std::string& label;
+    std::string_view text;
+    XmlTree tree;
+
+    Source(const std::string& l, std::string_view t) : label(l), text(t) {}
+    int lineAt(size_t offset) const {
+        if (lineStarts_.empty()) {  // only a message needs lines
+            lineStarts_.push_back(0);
+            for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));)
+                lineStarts_.push_back(static_cast<size_t>(++p - text.data()));
+        }
+        auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
+        return static_cast<int>(it - lineStarts_.begin());
     }
-    int lineAt(ptrdiff_t offset) const {
-        if (offset < 0) return 0;
-        auto it = std::upper_bound(lineStarts.begin(), lineStarts.end(), static_cast<size_t>(offset));
-        return static_cast<int>(it - lineStarts.begin());
-    }
-    int lineOf(const pugi::xml_node& n) const { return lineAt(n.offset_debug()); }
+    int lineOf(const Node& n) const { return lineAt(n.offset); }
+    XmlTree::Children children(const Node& n) const { return tree.children(n); }
+    std::span<const XmlAttribute> attributes(const Node& n) const { return tree.attributes(n); }
     [[noreturn]] void fail(int line, const std::string& message) const { throw SceneFileError(label, line, message); }
+
+private:
+    mutable std::vector<size_t> lineStarts_;  // offsets where each line begins
 };
 
 // A node's line, looked up only when a message needs it: most nodes never fail.
 struct LineOf {
     const Source* src;
-    pugi::xml_node node;
-    operator int() const { return src->lineOf(node); }
+    size_t offset;
+    LineOf(const Source* s, const XmlTree::Node& n) : src(s), offset(n.offset) {}
+    LineOf() : src(nullptr), offset(0) {}
+    operator int() const { return src->lineAt(offset); }
 };
 
 // The format after an expression's colon: "0" and a width pads with zeros, a closing "x" or "X"
@@ -528,9 +539,16 @@ public:
     static constexpr long long kMaxBuilt = 64LL << 20;      // bytes of the values made
 
     std::string operator()(std::string_view value, const Vars& vars, const Source& src, LineOf line) {
+        std::string out;
+        into(out, value, vars, src, line);
+        return out;
+    }
+    // The same written over `out`, whose room is kept.
+    void into(std::string& out, std::string_view value, const Vars& vars, const Source& src, LineOf line) {
         if (value.find('{') == std::string_view::npos) {  // most values
             countBuilt(value.size(), src, line);
-            return std::string(value);
+            out.assign(value);
+            return;
         }
         evaluated_ += static_cast<long long>(value.size());
         if (evaluated_ > kMaxEvaluated)
@@ -539,7 +557,7 @@ public:
         auto it = templates_.find(value.data());
         if (it == templates_.end() || it->second.size != value.size())
             it = templates_.insert_or_assign(value.data(), Template{value.size(), read(value)}).first;
-        std::string out;
+        out.clear();
         if (value.size() > out.capacity()) out.reserve(value.size() + 8);
         for (const Part& part : it->second.parts) {
             switch (part.kind) {
@@ -562,7 +580,6 @@ public:
             }
         }
         countBuilt(out.size(), src, line);
-        return out;
     }
 
 private:
@@ -640,11 +657,12 @@ public:
         bool used = false;
     };
 
-    // Ready for the next element; what the last one held is dropped, its room kept.
+    // Ready for the next element; what the last one held is dropped, its room kept (the values'
+    // too: the slots stay, so most values are written without an allocation).
     void reset(const Source& src, LineOf line) {
         src_ = &src;
         line_ = line;
-        own_.clear();
+        count_ = 0;
         defaults_.clear();
         keys_ = 0;
     }
@@ -655,7 +673,7 @@ public:
     }
     const std::string* find(std::string_view key) override {
         if (!mayHave(key)) return nullptr;
-        for (auto& a : own_)
+        for (auto& a : own())
             if (sameText(a.key, key)) {
                 a.used = true;
                 return &a.value;
@@ -668,23 +686,30 @@ public:
     const std::string& elementName() const override { return name_; }
     [[noreturn]] void fail(const std::string& message) const override { src_->fail(line_, message); }
 
-    void addOwn(std::string_view key, std::string value) {
-        if (mayHave(key))
-            for (auto& a : own_)
-                if (a.key == key) fail("attribute '" + std::string(key) + "' given twice");
-        own_.push_back({key, std::move(value)});
+    // The slot of the attribute's value, to be written. The reader refuses an attribute given twice.
+    std::string& addOwn(std::string_view key) {
+        if (count_ == own_.size()) own_.emplace_back();
+        Own& a = own_[count_++];
+        a.key = key;
+        a.used = false;
         keys_ |= bit(key);
+        return a.value;
     }
     // Searched in this order after the element's own attributes.
     void addDefaults(const ElementDefaults& d) {
         defaults_.push_back(&d);
         for (auto& kv : d.attributes) keys_ |= bit(kv.first);
     }
-    void setName(std::string n) { name_ = std::move(n); }
+    // The element's name, read from its "name" as str("name") reads it.
+    void takeName() {
+        const std::string* n = find("name");
+        if (n) name_.assign(*n);
+        else name_.clear();
+    }
     // Present in the file or the defaults, without counting as read.
     bool present(std::string_view key) const {
         if (!mayHave(key)) return false;
-        for (auto& a : own_)
+        for (auto& a : own())
             if (sameText(a.key, key)) return true;
         for (auto* d : defaults_)
             for (auto& kv : d->attributes)
@@ -692,7 +717,7 @@ public:
         return false;
     }
     void checkAllRead() const {
-        for (auto& a : own_)
+        for (auto& a : own())
             if (!a.used) fail("unknown attribute '" + std::string(a.key) + "' on " + name_);
     }
 
@@ -703,16 +728,21 @@ private:
         return uint64_t{1} << ((static_cast<unsigned char>(key.empty() ? 0 : key.front()) + key.size() * 7) & 63);
     }
     bool mayHave(std::string_view key) const { return (keys_ & bit(key)) != 0; }
+    std::span<Own> own() { return {own_.data(), count_}; }
+    std::span<const Own> own() const { return {own_.data(), count_}; }
 
     const Source* src_ = nullptr;
     LineOf line_{};
     std::string name_;
-    std::vector<Own> own_;
+    std::vector<Own> own_;  // the first count_ are this element's
+    size_t count_ = 0;
     std::vector<const ElementDefaults*> defaults_;
     uint64_t keys_ = 0;
 };
 
-pugi::xml_node parse(pugi::xml_document& doc, std::string_view xml, const Source& src, const char* rootTag);
+using Node = XmlTree::Node;
+
+const Node& parse(Source& src, std::string_view rootTag);
 
 class Builder {
 public:
@@ -730,39 +760,32 @@ public:
     Builder(Scene& scene, const Source& src, Registry& reg, size_t bytes)
         : scene_(scene), src_(&src), reg_(reg), bytes_(static_cast<long long>(bytes)) {}
 
-    void children(const pugi::xml_node& node, Element* parent) {
-        for (pugi::xml_node n : node.children()) {
-            switch (n.type()) {
-                case pugi::node_element: {
-                    const std::string_view tag = n.name();
-                    if (tag == "for") loop(n, parent);
-                    else if (tag == "family") define(n, parent);
-                    else if (tag == "families") include(n, parent);
-                    else if (auto f = families_.find(tag); f != families_.end()) use(n, f->second, parent);
-                    else element(n, parent);
-                    break;
-                }
-                case pugi::node_pcdata:
-                case pugi::node_cdata:
-                    if (!trim(n.value()).empty())
-                        src_->fail(src_->lineOf(n), "unexpected text '" + std::string(trim(n.value())) + "'");
-                    break;
-                default:
-                    break;  // comments and processing instructions
+    // The tree holds no comments, no processing instructions and no runs of white space alone.
+    void children(const Node& node, Element* parent) {
+        for (const Node& n : src_->children(node)) {
+            if (n.kind != Node::Element) {
+                if (!trim(n.value).empty()) src_->fail(src_->lineOf(n), "unexpected text '" + std::string(trim(n.value)) + "'");
+                continue;
             }
+            const std::string_view tag = n.name;
+            if (tag == "for") loop(n, parent);
+            else if (tag == "family") define(n, parent);
+            else if (tag == "families") include(n, parent);
+            else if (auto f = families_.find(tag); f != families_.end()) use(n, f->second, parent);
+            else element(n, parent);
         }
     }
 
     std::vector<Element*> survivors;
 
 private:
-    void loop(const pugi::xml_node& n, Element* parent) {
+    void loop(const Node& n, Element* parent) {
         const LineOf line{src_, n};
         std::string var;
         std::optional<long long> from, to;
-        for (pugi::xml_attribute a : n.attributes()) {
-            const std::string key = a.name();
-            const std::string value = substitute_(a.value(), vars_, *src_, line);
+        for (const XmlAttribute& a : src_->attributes(n)) {
+            const std::string key(a.name);
+            const std::string value = substitute_(a.value, vars_, *src_, line);
             if (key == "var") {
                 var = value;
             } else if (key == "from" || key == "to") {
@@ -789,19 +812,19 @@ private:
     }
 
     struct Family {
-        pugi::xml_node node;
+        const Node* node;
         const Source* src;  // the file it was defined in
         std::vector<std::pair<std::string, std::optional<long long>>> params;  // name, default
     };
 
-    void define(const pugi::xml_node& n, Element* parent) {
+    void define(const Node& n, Element* parent) {
         const LineOf line{src_, n};
         if (parent || !vars_.list.empty() || !expanding_.empty())
             src_->fail(line, "<family> stands only directly in <scene>");
-        Family f{n, src_, {}};
+        Family f{&n, src_, {}};
         std::string tag;
-        for (pugi::xml_attribute a : n.attributes()) {
-            const std::string key = a.name(), value = a.value();
+        for (const XmlAttribute& a : src_->attributes(n)) {
+            const std::string key(a.name), value(a.value);
             if (key == "tag") {
                 tag = value;
                 continue;
@@ -822,16 +845,16 @@ private:
     }
 
     // The family's content where its tag stands; its attributes are the only variables there.
-    void use(const pugi::xml_node& n, const Family& f, Element* parent) {
+    void use(const Node& n, const Family& f, Element* parent) {
         const LineOf line{src_, n};
-        const std::string tag = n.name();
+        const std::string tag(n.name);
         Vars& params = paramsAt(loopDepth_);
         params.list.clear();
-        for (pugi::xml_attribute a : n.attributes()) {
-            const std::string_view key = a.name();
+        for (const XmlAttribute& a : src_->attributes(n)) {
+            const std::string_view key = a.name;
             auto p = std::find_if(f.params.begin(), f.params.end(), [&](auto& kv) { return kv.first == key; });
             if (p == f.params.end()) src_->fail(line, "unknown attribute '" + std::string(key) + "' on <" + tag + ">");
-            const std::string value = substitute_(a.value(), vars_, *src_, line);
+            const std::string value = substitute_(a.value, vars_, *src_, line);
             int v = 0;
             if (!parseWhole(value, v)) src_->fail(line, "bad integer '" + value + "' for '" + p->first + "' of <" + tag + ">");
             params.list.emplace_back(p->first, v);
@@ -855,7 +878,7 @@ private:
         const Source* user = src_;
         src_ = f.src;
         try {
-            children(f.node, parent);
+            children(*f.node, parent);
         } catch (const SceneFileError& e) {
             const std::string where = user == f.src ? "" : " of " + user->label;
             throw SceneFileError(e.file(), e.line(),
@@ -868,17 +891,17 @@ private:
 
     // <families file="quiz/families"/>: the families of another file under the scenes folder
     // (assets/scenes/quiz/families.xml, whose root is <families>), defined here as if written here.
-    void include(const pugi::xml_node& n, Element* parent) {
+    void include(const Node& n, Element* parent) {
         const LineOf line{src_, n};
         if (parent || !vars_.list.empty() || !expanding_.empty())
             src_->fail(line, "<families> stands only directly in <scene>");
         std::string path;
-        for (pugi::xml_attribute a : n.attributes()) {
-            if (std::strcmp(a.name(), "file") != 0) src_->fail(line, "unknown attribute '" + std::string(a.name()) + "' on <families>");
-            path = a.value();
+        for (const XmlAttribute& a : src_->attributes(n)) {
+            if (a.name != "file") src_->fail(line, "unknown attribute '" + std::string(a.name) + "' on <families>");
+            path = a.value;
         }
         if (path.empty()) src_->fail(line, "<families> needs a 'file'");
-        if (n.first_child()) src_->fail(line, "<families> holds nothing");
+        if (n.firstChild != XmlTree::kNone) src_->fail(line, "<families> holds nothing");
         if (++includes_ > kMaxIncludes)
             src_->fail(line, "<families>: the file brings in more than " + std::to_string(kMaxIncludes) + " families files");
         const fs::path file = SceneFile::fileOf(path);
@@ -890,13 +913,13 @@ private:
         if (found.status != OwnFile::Read) src_->fail(line, "cannot read the families file " + file.string());
         bytes_ += static_cast<long long>(found.text.size());
         auto& inc = *included_.emplace_back(std::make_unique<Included>(file.string(), std::move(found.text)));
-        pugi::xml_node root = parse(inc.doc, inc.text, inc.src, "families");
+        const Node& root = parse(inc.src, "families");
         const Source* user = src_;
         src_ = &inc.src;
-        for (pugi::xml_node f : root.children()) {
-            if (f.type() != pugi::node_element) continue;
-            if (std::strcmp(f.name(), "family") != 0)
-                src_->fail(src_->lineOf(f), "a families file holds only <family>, not <" + std::string(f.name()) + ">");
+        for (const Node& f : src_->children(root)) {
+            if (f.kind != Node::Element) continue;
+            if (f.name != "family")
+                src_->fail(src_->lineOf(f), "a families file holds only <family>, not <" + std::string(f.name) + ">");
             define(f, nullptr);
         }
         src_ = user;
@@ -922,7 +945,6 @@ private:
     struct Included {
         std::string label, text;
         Source src;
-        pugi::xml_document doc;
         Included(std::string l, std::string t) : label(std::move(l)), text(std::move(t)), src(label, text) {}
     };
 
@@ -932,24 +954,24 @@ private:
         int& depth_;
     };
 
-    void element(const pugi::xml_node& n, Element* parent) {
+    void element(const Node& n, Element* parent) {
         const LineOf line{src_, n};
         if (elementDepth_ == kMaxElementDepth)
             src_->fail(line, "elements nested more than " + std::to_string(kMaxElementDepth) + " deep");
         if (++elements_ > kMaxElements) src_->fail(line, "the file makes more than " + std::to_string(kMaxElements) + " elements");
         const Level level(elementDepth_);
-        auto tag = reg_.tags.find(std::string_view(n.name()));
-        if (tag == reg_.tags.end()) src_->fail(line, "unknown tag '" + std::string(n.name()) + "'");
+        auto tag = reg_.tags.find(n.name);
+        if (tag == reg_.tags.end()) src_->fail(line, "unknown tag '" + std::string(n.name) + "'");
 
         Scratch& scratch = scratchAt(elementDepth_);
         ElementAttrs& attrs = scratch.attrs;
         attrs.reset(*src_, line);
-        for (pugi::xml_attribute a : n.attributes()) attrs.addOwn(a.name(), substitute_(a.value(), vars_, *src_, line));
-        attrs.setName(attrs.str("name"));
+        for (const XmlAttribute& a : src_->attributes(n)) substitute_.into(attrs.addOwn(a.name), a.value, vars_, *src_, line);
+        attrs.takeName();
         const std::string& name = attrs.elementName();
-        if (name.empty()) src_->fail(line, "<" + std::string(n.name()) + "> without a name");
+        if (name.empty()) src_->fail(line, "<" + std::string(n.name) + "> without a name");
         if (name.size() > kMaxNameBytes)
-            src_->fail(line, "the name of <" + std::string(n.name()) + "> is longer than " + std::to_string(kMaxNameBytes) +
+            src_->fail(line, "the name of <" + std::string(n.name) + "> is longer than " + std::to_string(kMaxNameBytes) +
                                  " bytes");
 
         // Types in the order they apply: tag, every role whose pattern the name matches, then the file's list.
@@ -1054,12 +1076,12 @@ private:
     long long bytes_;  // the file's own and what its families files brought in
 };
 
-pugi::xml_node parse(pugi::xml_document& doc, std::string_view xml, const Source& src, const char* rootTag) {
-    const StrictXmlResult result = parseStrictly(doc, xml);
-    if (!result) src.fail(src.lineAt(result.offset), result.description);
-    pugi::xml_node root = doc.document_element();
-    if (std::strcmp(root.name(), rootTag) != 0)
-        src.fail(src.lineOf(root), "the root element must be <" + std::string(rootTag) + ">");
+// Checked and read in one pass: a file that is not well-formed XML builds nothing.
+const Node& parse(Source& src, std::string_view rootTag) {
+    XmlFault fault;
+    if (!src.tree.read(src.text, fault)) src.fail(src.lineAt(fault.offset), fault.description);
+    const Node& root = src.tree.root();
+    if (root.name != rootTag) src.fail(src.lineOf(root), "the root element must be <" + std::string(rootTag) + ">");
     return root;
 }
 
@@ -1122,10 +1144,10 @@ bool SceneFile::nameMatches(std::string_view name, std::string_view pattern) {
 
 void SceneFile::build(Scene& scene, std::string_view xml, const std::string& fileLabel) {
     Registry& reg = registry();
-    const Source src(fileLabel, xml);
-    pugi::xml_document doc;
-    pugi::xml_node root = parse(doc, xml, src, "scene");
-    if (root.first_attribute()) src.fail(src.lineOf(root), "unknown attribute '" + std::string(root.first_attribute().name()) + "' on <scene>");
+    Source src(fileLabel, xml);
+    const Node& root = parse(src, "scene");
+    if (root.attributeCount)
+        src.fail(src.lineOf(root), "unknown attribute '" + std::string(src.attributes(root).front().name) + "' on <scene>");
 
     AwakeBatch batch;
     const std::vector<std::shared_ptr<Element>> before = scene.roots();
@@ -1161,21 +1183,20 @@ std::vector<SceneEntry> SceneFile::readBuildList(const fs::path& file) {
     const std::string label = file.string();
     auto text = readFile(file);
     if (!text) throw SceneFileError(label, 0, "cannot read the build list");
-    const Source src(label, *text);
-    pugi::xml_document doc;
-    pugi::xml_node root = parse(doc, *text, src, "build");
+    Source src(label, *text);
+    const Node& root = parse(src, "build");
 
     std::vector<SceneEntry> out;
     std::map<std::string, int> names, paths;  // to the line first giving them
-    for (pugi::xml_node n : root.children()) {
-        if (n.type() != pugi::node_element) continue;
+    for (const Node& n : src.children(root)) {
+        if (n.kind != Node::Element) continue;
         const int line = src.lineOf(n);
-        if (std::strcmp(n.name(), "scene") != 0) src.fail(line, "unknown tag '" + std::string(n.name()) + "'");
+        if (n.name != "scene") src.fail(line, "unknown tag '" + std::string(n.name) + "'");
         SceneEntry e;
-        for (pugi::xml_attribute a : n.attributes()) {
-            const std::string key = a.name();
-            if (key == "name") e.name = a.value();
-            else if (key == "path") e.path = a.value();
+        for (const XmlAttribute& a : src.attributes(n)) {
+            const std::string key(a.name);
+            if (key == "name") e.name = a.value;
+            else if (key == "path") e.path = a.value;
             else src.fail(line, "unknown attribute '" + key + "' on <scene>");
         }
         if (e.path.empty()) src.fail(line, "<scene> without a path");

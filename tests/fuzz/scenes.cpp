@@ -1,10 +1,16 @@
 // Scene files, with the framework's and the shell's component types: any text either builds or
 // fails with a scene-file error naming the file (or a families file it brings in from the folder
-// of scene files), and a failed build leaves the scene empty.
+// of scene files), and a failed build leaves the scene empty. The scene files' reader and expat
+// agree on what is XML, but where the reader refuses on purpose (its fault says "is not taken").
+#include <expat.h>
+
+#include <climits>
+
 #include "framework/SceneTypes.h"
 #include "platform/Engine.h"
 #include "platform/Paths.h"
 #include "platform/SceneFile.h"
+#include "platform/XmlTree.h"
 #include "shell/ShellTypes.h"
 #include "tests/fuzz/Fuzz.h"
 
@@ -17,6 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)registered;
+    static XML_Parser expat = XML_ParserCreate("UTF-8");
+    XML_ParserReset(expat, "UTF-8");
+    const bool expatTakes =
+        size <= INT_MAX && XML_Parse(expat, reinterpret_cast<const char*>(data), static_cast<int>(size), XML_TRUE) == XML_STATUS_OK;
+    XmlTree tree;
+    XmlFault fault;
+    const bool readerTakes = tree.read(fuzz::text(data, size), fault);
+    fuzz::check(readerTakes == expatTakes || (expatTakes && fault.description.find(" is not taken") != std::string::npos),
+                "the reader and expat agree on what is XML");
+
     Engine engine;
     Scene& scene = engine.createScene("fuzz");
     try {

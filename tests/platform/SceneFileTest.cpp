@@ -582,10 +582,12 @@ TEST_F(SceneFileTest, OneStepPastTheBoundsIsRefused) {
     }
 }
 
-// pugixml alone builds each of these; the scene file and the build list are XML or nothing.
+// pugixml alone builds each of these; the scene file and the build list are XML or nothing. The
+// one reader checks as it reads: what XML refuses, and what a scene file never needs, stops the
+// file at its line before anything is built.
 TEST_F(SceneFileTest, TextThatIsNotWellFormedXmlIsRefused) {
     struct Case {
-        const char* xml;
+        std::string xml;
         int line;
         const char* fragment;
     };
@@ -594,6 +596,19 @@ TEST_F(SceneFileTest, TextThatIsNotWellFormedXmlIsRefused) {
         {"<scene>\n<e name=\"a\" name=\"b\"/>\n</scene>", 2, "not well-formed XML: duplicate attribute"},
         {"<scene>\n<e name=\"a&b;\"/>\n</scene>", 2, "not well-formed XML: undefined entity"},
         {"<scene>\n<e name=\"a\"/>\n</scene>\ntext after", 4, "not well-formed XML: junk after document element"},
+        {"<scene>\n<e name=\"a\">\n</scene>", 3, "not well-formed XML: mismatched tag: </scene> closes <e>"},
+        {"<scene>\n<e name=\"a\">\n", 2, "not well-formed XML: no end tag for <e>"},
+        {"<scene>\n<e name=\"a\x01\"/>\n</scene>", 2, "not well-formed XML: the character U+0001 is not allowed in XML"},
+        {"<scene>\n<e name=\"&#0;\"/>\n</scene>", 2, "not well-formed XML: reference to invalid character number (&#0;)"},
+        {"<scene>\n<!-- a -- b -->\n</scene>", 2, "not well-formed XML: '--' inside a comment"},
+        {"<scene>\n<e name=\"a\"/>]]>\n</scene>", 2, "not well-formed XML: ']]>' in text"},
+        {"<scene>\n<e name=\"\xE6\x97\"/>\n</scene>", 2, "not well-formed XML: invalid UTF-8"},
+        {std::string("\xFF\xFE<\0s\0c\0e\0n\0e\0/\0>\0", 18), 1, "not well-formed XML: invalid UTF-8"},  // UTF-16
+        {"<scene/>\n<?xml version=\"1.0\"?>", 2, "not well-formed XML: XML declaration not at the start of the document"},
+        {"<!DOCTYPE scene>\n<scene/>", 1, "a DOCTYPE is not taken: scene files need none"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<scene/>", 1,
+         "the encoding 'ISO-8859-1' is not taken: scene files are UTF-8"},
+        {"<scene>\n<![CDATA[x]]>\n</scene>", 2, "unexpected text 'x'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
@@ -612,4 +627,11 @@ TEST_F(SceneFileTest, TextThatIsNotWellFormedXmlIsRefused) {
         std::ofstream(folder.path() / "build.xml") << list;
         EXPECT_THROW(SceneFile::readBuildList(folder.path() / "build.xml"), SceneFileError) << list;
     }
+}
+
+// What a scene file may hold besides its elements, read as XML reads it.
+TEST_F(SceneFileTest, TheDeclarationCommentsInstructionsAndReferencesAreRead) {
+    build("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- c -->\n<scene>\n<?pi x?>\n"
+          "<text name=\"t\" text=\"a&#10;b &lt;&#x65E5;&gt;\"/>\n</scene>\n");
+    EXPECT_EQ(find("t").getComponent<Text>()->text, "a\nb <日>");
 }
