@@ -105,6 +105,8 @@ bool CommandWatch::tells(CommandKind kind) {
 CommandWatch::CommandWatch(const Player& player, const Command& command)
     : player_(player), command_(command), before_(player.lastGlance()), newerThan_(platform::nextInstanceId()) {
     const bool tapped = command.kind == CommandKind::Tap || command.kind == CommandKind::Press;
+    // Only a tap may need what could be tapped before it; the tap's own hit test shares the look.
+    if (tapped) player.lookAt(before_);
     unbuilt_ = tapped && unbuiltStage(player.engine(), command.name);
     g_watching = this;
     SceneObject::表示の変化 = [this](SceneObject& so, bool shown) {
@@ -134,13 +136,14 @@ std::string pictureLines(const std::vector<PictureChange>& changes) {
 
 std::string CommandWatch::told(const Outcome& outcome, bool heard) const {
     if (!outcome.ok) return "";
-    const Glance after = player_.glance();
+    Glance after = player_.glanceWithoutTaps();
     std::string out;
     if (after.scenes != before_.scenes) out += "scenes: now " + orNone(after.scenes) + "\n";
     if (after.view != before_.view) out += "view: moved to " + orNone(after.view) + "\n";
     const auto closed = without(before_.closeUps, after.closeUps), opened = without(after.closeUps, before_.closeUps);
     if (!closed.empty()) out += "closeups: closed " + joined(closed) + "\n";
     if (!opened.empty()) {
+        player_.lookAt(after);
         const bool bare = !after.closeUpHasTaps &&
                           std::find(opened.begin(), opened.end(), after.closeUpShown) != opened.end();
         const bool captioned = !after.closeUpCaption.empty() && opened.back() == after.closeUpShown;
@@ -157,6 +160,7 @@ std::string CommandWatch::told(const Outcome& outcome, bool heard) const {
     out += pictureLines(pictures_);
 
     const bool tapped = command_.kind == CommandKind::Tap || command_.kind == CommandKind::Press;
+    if (tapped && out.empty() && !heard) player_.lookAt(after);
     if (tapped && out.empty() && !heard && after.tappable == before_.tappable) {
         out += before_.selected.empty() ? "nothing happened\n"
                                         : "nothing happened: the selected item " + before_.selected + " did not fit\n";

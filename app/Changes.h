@@ -26,6 +26,9 @@ struct Glance {
     bool closeUpHasTaps = true;  // false: the close-up shown holds nothing a press reaches
     std::string closeUpCaption;  // what the close-up shown itself shows
     std::vector<std::string> items, tappable;
+    // The hit test's part (tappable, closeUpHasTaps) is taken only when asked: it is the dearest
+    // look, and most commands tell what changed without it.
+    bool looked = false;
 };
 
 // One picture shown or hidden; its caption when it has one.

@@ -794,13 +794,17 @@ Glance Player::lastGlance() const {
     if (glanced_ && glanced_->frame == engine_.frameCount() && glanced_->tree == platform::treeGeneration() &&
         glanced_->look == platform::lookGeneration())
         return glanced_->glance;
-    return glance();
+    return glanceWithoutTaps();
 }
 
 Glance Player::glance() const {
+    Glance g = glanceWithoutTaps();
+    lookAt(g);
+    return g;
+}
+
+Glance Player::glanceWithoutTaps() const {
     Glance g;
-    // One hit test serves both the close-up's taps and the list: it is the dearest look here.
-    const auto tappable = engine_.tappable();
     g.scenes = loadedSceneNames(engine_);
     if (auto* v = componentOn<GameViews>(engine_, kWallViews)) g.view = v->現在のview名;
     if (auto* f = componentOn<GameViews>(engine_, kFrontViews)) g.front = f->現在のview名;
@@ -810,20 +814,30 @@ Glance Player::glance() const {
         g.closeUpShown = shownCloseUp(*u);
         if (!g.closeUpShown.empty() && std::find(g.closeUps.begin(), g.closeUps.end(), g.closeUpShown) == g.closeUps.end())
             g.closeUps.push_back(g.closeUpShown);
-        if (Element* panel = panelOf(*u, g.closeUpShown)) {
-            g.closeUpCaption = captionOf(*panel);
-            g.closeUpHasTaps = false;
-            for (auto* e : tappable) g.closeUpHasTaps = g.closeUpHasTaps || e->isDescendantOf(*panel);
-        }
+        if (Element* panel = panelOf(*u, g.closeUpShown)) g.closeUpCaption = captionOf(*panel);
     }
     if (auto* box = componentOn<ItemBox>(engine_, kItemBox)) {
         g.items = heldItems(*box);
         g.selected = box->選択中アイテム名;
     }
-    for (auto* e : tappable) g.tappable.push_back(e->name());
-    g.tappable = inReadingOrder(std::move(g.tappable));
     glanced_ = GlanceAt{engine_.frameCount(), platform::treeGeneration(), platform::lookGeneration(), g};
     return g;
+}
+
+void Player::lookAt(Glance& g) const {
+    if (g.looked) return;
+    // One hit test serves both the close-up's taps and the list.
+    const auto tappable = engine_.tappable();
+    g.closeUpHasTaps = true;
+    if (auto* u = componentOn<GameViewsForFront>(engine_, kCloseUps))
+        if (Element* panel = panelOf(*u, g.closeUpShown)) {
+            g.closeUpHasTaps = false;
+            for (auto* e : tappable) g.closeUpHasTaps = g.closeUpHasTaps || e->isDescendantOf(*panel);
+        }
+    g.tappable.clear();
+    for (auto* e : tappable) g.tappable.push_back(e->name());
+    g.tappable = inReadingOrder(std::move(g.tappable));
+    g.looked = true;
 }
 
 // Below the screen: a close-up that holds only pictures says so, and the shell's buttons that

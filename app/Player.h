@@ -74,6 +74,9 @@ public:
     // What a person sees that a command may change; with tellChanges, what each command changed is
     // told after it (the program does; tests of other behaviour read the output without it).
     Glance glance() const;
+    // The same without the hit test's part; lookAt adds it while the game still stands as glanced.
+    Glance glanceWithoutTaps() const;
+    void lookAt(Glance& g) const;
     // The last glance while nothing has moved since (no frame, no change of the tree or of what
     // is drawn where): between two commands the game stands still, so one command's after is the
     // next one's before.
