@@ -481,10 +481,23 @@ Outcome Player::expect(const Command& c) const {
         case ExpectKind::Text:
         case ExpectKind::NoText: {
             // A script line cannot hold a line break: "\n" stands for one, as `screen` prints it.
-            auto texts = shownTexts(engine_);
             const bool want = c.expect == ExpectKind::Text;
+            auto holds = [&](const std::string& text) {
+                return text.find(n) != std::string::npos || oneLine(text).find(n) != std::string::npos;
+            };
+            // The kept draw order answers at once; the texts are listed in their own order only to tell a failure.
+            bool any = false;
+            for (auto& d : engine_.currentDrawOrder()) {
+                auto* t = dynamic_cast<const platform::Text*>(d.graphic);
+                if (t && !t->text.empty() && d.canvas->rect().contains(d.rect.center()) && holds(t->text)) {
+                    any = true;
+                    break;
+                }
+            }
+            if (any == want) return {};
+            auto texts = shownTexts(engine_);
             for (auto& t : texts)
-                if (t.second.find(n) != std::string::npos || oneLine(t.second).find(n) != std::string::npos)
+                if (holds(t.second))
                     return want ? Outcome{} : failed("a text shown holds " + n + ": " + t.first + ": " + oneLine(t.second));
             if (!want) return {};
             std::vector<std::string> all;
