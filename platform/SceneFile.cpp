@@ -1143,6 +1143,9 @@ bool SceneFile::nameMatches(std::string_view name, std::string_view pattern) {
 }
 
 void SceneFile::build(Scene& scene, std::string_view xml, const std::string& fileLabel) {
+    // The file's own bytes count against the bound its families files share.
+    if (xml.size() > static_cast<size_t>(Builder::kMaxBytes))
+        throw SceneFileError(fileLabel, 0, "the file comes to more than " + std::to_string(Builder::kMaxBytes) + " bytes");
     Registry& reg = registry();
     Source src(fileLabel, xml);
     const Node& root = parse(src, "scene");
@@ -1168,6 +1171,11 @@ void SceneFile::build(Scene& scene, std::string_view xml, const std::string& fil
 }
 
 void SceneFile::buildFile(Scene& scene, const fs::path& file) {
+    // Not read whole when it is already too large to build.
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(file, ec);
+    if (!ec && size > static_cast<uintmax_t>(Builder::kMaxBytes))
+        throw SceneFileError(file.string(), 0, "the file comes to more than " + std::to_string(Builder::kMaxBytes) + " bytes");
     auto text = readFile(file);
     if (!text) throw SceneFileError(file.string(), 0, "cannot read the scene file");
     build(scene, *text, file.string());

@@ -582,6 +582,25 @@ TEST_F(SceneFileTest, OneStepPastTheBoundsIsRefused) {
     }
 }
 
+// A scene file past the bound its families files share is refused before it is read, and one
+// given as text before it is parsed; families files then never get a bound below nothing.
+TEST_F(SceneFileTest, AFileTooLargeToBuildIsRefusedWhole) {
+    testsupport::TempFolder folder;
+    const auto file = folder.path() / "huge.xml";
+    std::ofstream(file) << "<scene>";
+    std::filesystem::resize_file(file, (16u << 20) + 1);  // sparse: nothing is written
+    Scene& scene = engine.createScene("huge");
+    try {
+        SceneFile::buildFile(scene, file);
+        ADD_FAILURE() << "built";
+    } catch (const SceneFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("the file comes to more than 16777216 bytes"), std::string::npos) << e.what();
+    }
+    std::string text = "<scene>" + std::string(16u << 20, ' ') + "</scene>";
+    EXPECT_THROW(SceneFile::build(scene, text, "huge.xml"), SceneFileError);
+    EXPECT_TRUE(scene.roots().empty());
+}
+
 // pugixml alone builds each of these; the scene file and the build list are XML or nothing. The
 // one reader checks as it reads: what XML refuses, and what a scene file never needs, stops the
 // file at its line before anything is built.
