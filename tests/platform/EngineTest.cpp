@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,16 @@ TEST_F(EngineTest, DestructionWaitsForTheFrameBoundary) {
     EXPECT_EQ(hp.get(), nullptr);
     EXPECT_EQ(engine.findActive("child"), nullptr);
     EXPECT_EQ(g_calls.back(), "p.destroy");
+}
+
+// Something may keep a component alive past its element; it must then not reach the freed element.
+TEST_F(EngineTest, AComponentKeptPastItsElementIsNoLongerAttached) {
+    auto& e = engine.createScene("a").createRoot("x");
+    std::shared_ptr<Component> kept = e.addComponent<Probe>("p").shared_from_this();
+    EXPECT_TRUE(kept->attached());
+    engine.destroy(e);
+    engine.step();
+    EXPECT_FALSE(kept->attached());
 }
 
 TEST_F(EngineTest, InstanceIdsAreUnique) {
