@@ -38,11 +38,7 @@ class St1SceneTest : public testsupport::ShippedRoomOf<st1> {
 protected:
     St1SceneTest() : ShippedRoomOf("st1") {}
     // The flags as the room keeps them (its shared keys under its own name).
-    void enter(const Strings& flags) {
-        Strings keys;
-        for (const std::string& f : flags) keys.push_back(st1().savedKey(f));
-        ShippedRoomOf::enter(keys);
-    }
+    void enter(const Strings& flags) { ShippedRoomOf::enter(savedAs(st1(), flags)); }
 
     // The close-ups leading to a zone, opened as the player's looks would, then the zone tapped.
     void reach(const std::string& wall, const Strings& closeUps) {

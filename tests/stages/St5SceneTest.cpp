@@ -30,12 +30,6 @@ namespace {
 class St5SceneTest : public testsupport::ShippedRoomOf<st5> {
 protected:
     St5SceneTest() : ShippedRoomOf("st5") {}
-    // Keys by the names a room's tables give them, as that room saves them.
-    static Strings savedAs(const StageScript& room, const Strings& keys) {
-        Strings out;
-        for (const std::string& k : keys) out.push_back(room.savedKey(k));
-        return out;
-    }
     static Strings joined(Strings a, const Strings& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;

@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "shell/stage/gamebase.h"
 #include "stages/StageTypes.h"
+#include "stages/template/StageScript.h"
 #include "tests/support/StageWorld.h"
 
 namespace testsupport {
@@ -36,6 +37,12 @@ protected:
     explicit ShippedRoomOf(std::string scene) : scene_(std::move(scene)) {}
 
     void enter(const std::vector<std::string>& flags) { enterRoom<Room>(scene_, flags); }
+    // Flags by the names a room's tables give them, as that room saves them (its shared keys under its own name).
+    static std::vector<std::string> savedAs(const stagekit::StageScript& room, const std::vector<std::string>& flags) {
+        std::vector<std::string> out;
+        for (const std::string& f : flags) out.push_back(room.savedKey(f));
+        return out;
+    }
     Room& room() const { return *roomIn<Room>(scene_); }
     gamebase& base() const { return *room().基礎; }
     bool on(const std::string& n) const { return active(n); }
