@@ -249,7 +249,7 @@ Outcome Player::tap(const std::string& name) {
     auto candidates = named(name);
     if (candidates.empty()) return failed("cannot tap " + name + ": " + engine_.tap(name).reason);
     // Nothing changes until the press goes down: one draw order serves every candidate.
-    const auto drawn = engine_.drawOrder();
+    const auto& drawn = engine_.currentDrawOrder();
     for (auto* e : candidates)
         if (engine_.check(*e, drawn).ok) {
             engine_.tap(*e, drawn);

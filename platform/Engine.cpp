@@ -815,11 +815,8 @@ TapResult Engine::checkPlaced(Element& e, const std::optional<Placement>& place,
     return r;
 }
 
-TapResult Engine::tap(Element& e) {
-    // The press's own look, kept apart: the click may change the tree the cache stands for.
-    const auto drawn = currentDrawOrder();
-    return tap(e, drawn);
-}
+// The click comes last, so nothing reads the kept look after it may have changed.
+TapResult Engine::tap(Element& e) { return tap(e, currentDrawOrder()); }
 
 TapResult Engine::tap(Element& e, const std::vector<DrawnGraphic>& drawn) {
     const Vec2 screen = Canvas::screenSize();
